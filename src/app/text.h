@@ -1,0 +1,53 @@
+#pragma once
+// Text helpers shared by every part. Wide text is UTF-16 (std::u16string);
+// byte text is std::string.
+#include <string>
+#include <string_view>
+#include <vector>
+
+std::string ToUtf8(std::u16string_view text);
+std::u16string FromUtf8(std::string_view text);
+
+// Case-insensitive comparison: only A-Z are folded to a-z, then UTF-16 code
+// units compare as unsigned numbers. Returns <0, 0 or >0.
+int CompareNoCase(std::u16string_view a, std::u16string_view b);
+bool EqualsNoCase(std::u16string_view a, std::u16string_view b);
+char16_t FoldAscii(char16_t c);
+
+// Pieces before a separator are kept only when not empty; the piece after the
+// last separator (or the whole text) is always kept, even when empty.
+std::vector<std::u16string> SplitAtChar(std::u16string_view text, char16_t separator);
+
+// Replaces every occurrence of pattern, left to right, without overlaps and
+// without scanning a replacement again. An empty pattern changes nothing.
+template <typename String>
+void ReplaceAll(String& text, const std::basic_string_view<typename String::value_type> pattern,
+                const std::basic_string_view<typename String::value_type> replacement)
+{
+    if (pattern.empty())
+        return;
+    String output;
+    typename String::size_type copiedEnd = 0;
+    typename String::size_type position = 0;
+    while (position < text.size()) {
+        if (text.compare(position, pattern.size(), pattern) == 0) {
+            output.append(text, copiedEnd, position - copiedEnd);
+            output.append(replacement);
+            position += pattern.size();
+            copiedEnd = position;
+        } else {
+            ++position;
+        }
+    }
+    output.append(text, copiedEnd, String::npos);
+    text.swap(output);
+}
+
+inline void ReplaceAll(std::u16string& text, std::u16string_view pattern, std::u16string_view replacement)
+{
+    ReplaceAll<std::u16string>(text, pattern, replacement);
+}
+inline void ReplaceAll(std::string& text, std::string_view pattern, std::string_view replacement)
+{
+    ReplaceAll<std::string>(text, pattern, replacement);
+}

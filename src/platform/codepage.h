@@ -1,0 +1,8 @@
+#pragma once
+// The system ANSI code page of every byte border: Windows-1252.
+#include <string>
+#include <string_view>
+
+// Characters outside the code page become '?'.
+std::string ToAnsi(std::u16string_view text);
+std::u16string FromAnsi(std::string_view bytes);

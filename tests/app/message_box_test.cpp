@@ -1,0 +1,45 @@
+#include "app/message_box.h"
+
+#include <gtest/gtest.h>
+
+#include "app/string_table.h"
+#include "support/message_recorder.h"
+
+TEST(MessageBoxes, CaptionAndTextComeFromTheTable)
+{
+    MessageRecorder recorder(IDCANCEL);
+    int owner = 0;
+    EXPECT_EQ(ShowResourceMessage(&owner, IDS_EQA_WIZARD, IDS_REMOVE_EQA_CONFIRM, MB_OKCANCEL), IDCANCEL);
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].owner, &owner);
+    EXPECT_EQ(recorder.messages[0].caption, u"EQA Wizard");
+    EXPECT_EQ(recorder.messages[0].text, u"EQA configurations will be removed.\n\nWould you like to continue?");
+    EXPECT_EQ(recorder.messages[0].style, MB_OKCANCEL);
+}
+
+TEST(MessageBoxes, UnknownIdsGiveEmptyTexts)
+{
+    MessageRecorder recorder;
+    ShowResourceMessage(nullptr, 99, 120, MB_OK);
+    EXPECT_EQ(recorder.messages.at(0).caption, u"");
+    EXPECT_EQ(recorder.messages.at(0).text, u"");
+}
+
+TEST(MessageBoxes, DetailIsAppendedUncut)
+{
+    MessageRecorder recorder;
+    const std::u16string detail(600, u'd');
+    ShowResourceMessageWithDetail(nullptr, IDS_APP_TITLE, IDS_FILES_MISSING, detail, MB_OK);
+    ShowTextMessage(nullptr, IDS_WIFI_FINDER, detail, MB_OK);
+    EXPECT_EQ(recorder.messages.at(0).text, LoadResourceString(IDS_FILES_MISSING) + detail);
+    EXPECT_EQ(recorder.messages.at(1).caption, u"Wi-Fi Finder");
+    EXPECT_EQ(recorder.messages.at(1).text, detail);
+}
+
+TEST(StringTable, KeepsTheExactTexts)
+{
+    EXPECT_EQ(LoadResourceString(IDS_OLE_INIT_FAILED),
+              u"OLE initialization failed.  Make sure that the OLE libraries are the correct version.");
+    EXPECT_EQ(LoadResourceString(IDS_APP_TITLE), u"Nuvella Connect");
+    EXPECT_EQ(LoadResourceString(IDS_RESET_FILTERS), u"Reset filters");
+}

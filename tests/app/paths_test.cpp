@@ -1,0 +1,46 @@
+#include "app/paths.h"
+
+#include <gtest/gtest.h>
+
+#include "support/temp_folder.h"
+
+class PathsTest : public ::testing::Test {
+protected:
+    void TearDown() override { SetExePathForTesting({}); }
+};
+
+TEST_F(PathsTest, FolderAndPageAddressBesideTheProgram)
+{
+    struct Case {
+        std::u16string program, folder, url;
+    };
+    const Case cases[] = {
+        {u"/client", u"", u"file:///dashboard/html/online.htm"},
+        {u"/opt/Nuvella Connect/nuvella-connect", u"/opt/Nuvella Connect",
+         u"file:///opt/Nuvella Connect/dashboard/html/online.htm"},
+    };
+    for (const auto& c : cases) {
+        SetExePathForTesting(c.program);
+        EXPECT_EQ(GetExeFolder(), c.folder);
+        EXPECT_EQ(MakeFileUrlBesideExe(u"dashboard/html/online.htm"), c.url);
+    }
+}
+
+TEST_F(PathsTest, RunningProgramFolderHoldsTheTestProgram)
+{
+    const std::u16string folder = GetExeFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(FileExists(GetExePath()));
+    EXPECT_NE(folder.back(), u'/');
+}
+
+TEST_F(PathsTest, FileExistsOnlyForReadableFiles)
+{
+    TempFolder temp;
+    temp.Write("a.txt", "x");
+    temp.Write("sub/b.txt", "");
+    EXPECT_TRUE(FileExists(temp.Wide() + u"/a.txt"));
+    EXPECT_TRUE(FileExists(temp.Wide() + u"/sub/b.txt"));
+    EXPECT_FALSE(FileExists(temp.Wide() + u"/sub"));
+    EXPECT_FALSE(FileExists(temp.Wide() + u"/missing.txt"));
+}
