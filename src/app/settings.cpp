@@ -1,0 +1,34 @@
+#include "app/settings.h"
+
+#include <fstream>
+
+#include "app/paths.h"
+#include "app/text.h"
+
+namespace {
+
+std::string Trim(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::optional<std::string> ReadSetting(const std::string& name)
+{
+    std::ifstream in(ToUtf8(GetExeFolder() + u"/settings.ini"));
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::string trimmed = Trim(line);
+        if (trimmed.empty() || trimmed[0] == '#' || trimmed[0] == ';' || trimmed[0] == '[')
+            continue;
+        const auto equals = trimmed.find('=');
+        if (equals != std::string::npos && Trim(trimmed.substr(0, equals)) == name)
+            return Trim(trimmed.substr(equals + 1));
+    }
+    return std::nullopt;
+}

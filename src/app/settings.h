@@ -1,0 +1,10 @@
+#pragma once
+// Settings of this installation, from "settings.ini" beside the program:
+// one "name=value" per line; blank lines, "#"/";" comments and "[section]"
+// lines are passed over. Only an administrator can write the file.
+#include <optional>
+#include <string>
+
+// The value of a setting, white space around it removed; none when the file
+// or the name is missing.
+std::optional<std::string> ReadSetting(const std::string& name);
