@@ -1,0 +1,19 @@
+#include "session/dashboard_pages.h"
+
+#include "app/paths.h"
+#include "session/browser_control.h"
+
+void ShowPage(IBrowser& browser, std::u16string_view relativePath)
+{
+    browser.Navigate2(MakeFileUrlBesideExe(relativePath));
+}
+
+std::u16string_view HomePage(bool isOnline)
+{
+    return isOnline ? kOnlinePage : kOfflinePage;
+}
+
+void OnHome(IBrowser& browser, bool isOnline)
+{
+    ShowPage(browser, HomePage(isOnline));
+}
