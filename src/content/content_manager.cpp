@@ -1,0 +1,56 @@
+#include "content/content_manager.h"
+
+#include "app/paths.h"
+#include "content/digest_checks.h"
+
+namespace {
+
+// Loads one configuration file into a fresh object; none when it fails.
+std::unique_ptr<CClientConfig> LoadConfigFile(std::u16string_view relative)
+{
+    auto config = std::make_unique<CClientConfig>();
+    if (!config->Load(GetExeFolder() + std::u16string(relative)))
+        return nullptr;
+    return config;
+}
+
+}  // namespace
+
+bool CContentManager::LoadConfig()
+{
+    if (!CheckInstallDigest())
+        return false;
+    std::unique_ptr<CClientConfig> config;
+    // The program's own copy counts only while its digest holds.
+    if (CheckConfigDigest())
+        config = LoadConfigFile(u"/data/config1.xml");
+    if (!config)
+        config = LoadConfigFile(u"/data/config.xml");
+    if (!config)
+        return false;
+    config_ = std::move(config);
+    return true;
+}
+
+bool CContentManager::SaveConfig()
+{
+    if (!config_ || !config_->Save(GetExeFolder() + u"/data/config1.xml"))
+        return false;
+    return SaveConfigDigest();
+}
+
+CServiceProvider* CContentManager::FindProvider(const std::u16string& id) const
+{
+    return config_ ? config_->FindProvider(id) : nullptr;
+}
+
+CServiceProvider* CContentManager::FindProviderForUser(const std::u16string& userName, CDomainEntry** domain) const
+{
+    return config_ ? config_->FindProviderForUser(userName, domain) : nullptr;
+}
+
+void CContentManager::ListProviders(std::vector<CServiceProvider*>& list) const
+{
+    if (config_)
+        config_->ListProviders(list);
+}

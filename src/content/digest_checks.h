@@ -1,0 +1,28 @@
+#pragma once
+// The three integrity digests of the program folder:
+//   default.dat  the installation as shipped and the program file
+//   data.dat     the configuration the program saved, data/config1.xml
+//   db.dat       the installed dashboard tree
+// Each check computes a fresh digest; true only when it equals the stored one.
+#include <string>
+
+#include "content/digest_value.h"
+
+// The name of the program file inside an installation folder.
+inline constexpr char16_t kProgramFileName[] = u"nuvella-connect";
+inline constexpr char kDigestAlgorithm[] = "SHA512";
+
+// The installation digest over data/config.xml, data/hotspots.csv,
+// data/dashboard.zip below the folder, then the program file.
+bool ComputeInstallDigest(const std::u16string& folder, const std::u16string& programFile, DigestValue& value);
+// Writes default.dat for the installation laid out in the folder, whose
+// program file is folder + "/nuvella-connect". Used by the installation
+// builder only; the program never writes default.dat.
+bool WriteInstallDigest(const std::u16string& folder);
+
+bool CheckInstallDigest();
+bool ComputeConfigDigest(DigestValue& value);
+bool SaveConfigDigest();
+bool CheckConfigDigest();
+bool SaveDashboardDigest();
+bool CheckDashboardDigest();

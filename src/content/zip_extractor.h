@@ -1,0 +1,30 @@
+#pragma once
+// Extraction of zip packages (minizip). Entry names are read in the
+// Windows-1252 code page. No entry is ever written outside the destination:
+// absolute names, drive parts, ".." parts and link entries are skipped, and
+// links already inside the destination are never followed.
+#include <string>
+
+class CZipExtractor {
+public:
+    CZipExtractor() = default;
+    ~CZipExtractor();
+    CZipExtractor(const CZipExtractor&) = delete;
+    CZipExtractor& operator=(const CZipExtractor&) = delete;
+
+    bool Open(const std::u16string& path);
+    // Extracts every entry into the destination folder (created when
+    // missing). With overwrite false an existing file is left alone. False
+    // for an archive without entries, an unreadable entry, or data that
+    // cannot be read or written completely.
+    bool ExtractAll(const std::u16string& destination, bool overwrite);
+    // True when nothing was open or the archive closed.
+    bool Close();
+
+private:
+    void* archive_ = nullptr;
+};
+
+// True when an entry name (with "/" or "\" as separators) stays inside the
+// destination: not empty, not absolute, no drive part, no ".." part, no NUL.
+bool IsSafeEntryName(std::u16string_view name);
