@@ -149,9 +149,10 @@ TEST_F(XmlHostileTest, ExternalSubsetIsNeverLoaded)
     FileWatch watchSecret(secret_);
     // The document itself declares nothing: it loads, and its reference to
     // an entity it cannot know stays unexpanded.
-    EXPECT_TRUE(Load("<!DOCTYPE r SYSTEM 'secret.dtd'><r><v>plain</v></r>"));
+    const std::string dtd = (folder_.Path() / "secret.dtd").string();
+    EXPECT_TRUE(Load("<!DOCTYPE r SYSTEM '" + dtd + "'><r><v>plain</v></r>"));
     EXPECT_EQ(text_, u"plain");
-    Load("<!DOCTYPE r SYSTEM 'secret.dtd'><r><v>&leak;</v></r>");
+    Load("<!DOCTYPE r SYSTEM '" + dtd + "'><r><v>&leak;</v></r>");
     EXPECT_NE(text_, u"top secret");
     EXPECT_FALSE(watchDtd.Touched());
     EXPECT_FALSE(watchSecret.Touched());
