@@ -1,0 +1,105 @@
+#pragma once
+// The one-request-at-a-time HTTP manager. The caller connects to a target,
+// starts a probe, a download or a form post, and the request runs on a
+// worker thread of its own while the caller polls the state.
+//
+// No thread is ever killed: a worker that does not stop when asked is
+// abandoned. It holds only state shared with it for this one request, so it
+// can never change the manager, touch a destroyed manager or leave the
+// manager's lock held.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "http/http_target.h"
+
+class CInetSession;
+class CInetConnection;
+class CInetRequest;
+
+// Extra flag of Connect: a redirect answer ends the request with its own
+// status (and so fails it).
+constexpr uint32_t INTERNET_FLAG_NO_AUTO_REDIRECT = 0x00200000;
+
+class CREZOraHttpMgr {
+public:
+    enum Kind : int32_t { kProbe = 0, kGet = 1, kPost = 2, kCancelMark = 3 };
+    enum State : int32_t { kStarted = 0, kReceiving = 2, kSucceeded = 3, kFailed = 4 };
+
+    CREZOraHttpMgr();
+    // Abandons a worker that still runs, then closes everything.
+    ~CREZOraHttpMgr();
+    CREZOraHttpMgr(const CREZOraHttpMgr&) = delete;
+    CREZOraHttpMgr& operator=(const CREZOraHttpMgr&) = delete;
+
+    // Opens the session and the connection for the target (port 0 means the
+    // scheme's default) and keeps a copy of it. extraFlags: 0 or
+    // INTERNET_FLAG_NO_AUTO_REDIRECT. False leaves everything closed.
+    bool Connect(const HttpTarget& target, uint32_t extraFlags);
+
+    // Start a request on a worker; false when it could not be started (also
+    // while an earlier worker still runs). The body goes to the output file,
+    // created anew, or to memory when the path is empty.
+    bool Probe();
+    bool Get(const std::u16string& outputFile);
+    // The body is sent as form data in the ANSI code page.
+    bool Post(const std::u16string& outputFile, const std::u16string& body);
+
+    // 0 started, 2 receiving the body, 3 succeeded, 4 failed.
+    int GetState() const;
+    // Asks a running worker to stop and waits for it up to the given time.
+    // True when no worker runs any more.
+    bool Wait(unsigned milliseconds);
+    // Gives up a worker that still runs; its state stays as last seen.
+    void Kill();
+    // Releases the worker and closes the request, connection and session.
+    void Close();
+
+    // Read these after state 3 or 4, or after Wait returned true or Kill.
+    // The memory body is followed by two zero bytes that the length leaves
+    // out; none when no body was kept in memory.
+    const char* GetResponseData() const;
+    uint32_t GetResponseLength() const;
+    bool WasReached() const;
+    // The response's Last-Modified date (-1 when missing or unreadable); read
+    // by every get or post that reaches the body. 0 when it was not read.
+    DateStamp GetLastModified() const;
+    uint32_t GetStatusCode() const;
+
+    struct Result {
+        std::vector<char> buffer;
+        uint32_t length = 0;
+        uint32_t statusCode = 0;
+        bool reached = false;
+        DateStamp lastModified = 0;
+    };
+    struct Shared;
+
+private:
+    bool StartRequest(int32_t kind, const std::u16string& outputFile, const std::u16string& body);
+    // Takes the worker's state and results and lets go of the worker.
+    void ReleaseWorker();
+    const Result& CurrentResult() const;
+
+    std::shared_ptr<const CInetSession> internet_;
+    std::shared_ptr<const CInetConnection> connection_;
+    std::shared_ptr<CInetRequest> request_;
+    HttpTarget target_;
+    std::shared_ptr<Shared> worker_;
+    uint32_t requestFlags_ = 0;
+    Result result_;
+    std::u16string requestBody_;
+    std::u16string outputFile_;
+    int32_t kind_ = kProbe;
+    int32_t state_ = kStarted;
+};
+
+// Tests only: run on every worker started from now on, at its start and as
+// its very last step. Used to hold a worker that will not stop.
+struct HttpWorkerHooks {
+    std::function<void()> atStart;
+    std::function<void()> atEnd;
+};
+void SetHttpWorkerHooksForTesting(HttpWorkerHooks hooks);

@@ -1,0 +1,381 @@
+#include "service.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <httplib.h>
+#include <netinet/in.h>
+#include <openssl/ssl.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "packages.h"
+
+namespace {
+
+const char kOlderDate[] = "Mon, 01 Jan 2024 00:00:00 GMT";
+const char kNewerDate[] = "Sat, 01 Jun 2024 12:00:00 GMT";
+constexpr int kMaxDelayMs = 10 * 60 * 1000;
+constexpr size_t kMaxLogLines = 500;
+
+bool ReadInt(const std::string& text, int& value)
+{
+    char* end = nullptr;
+    const long number = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || number < 0 || number > kMaxDelayMs)
+        return false;
+    value = int(number);
+    return true;
+}
+
+int PortOf(const sockaddr_storage& address)
+{
+    if (address.ss_family == AF_INET)
+        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+    if (address.ss_family == AF_INET6)
+        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+    return -1;
+}
+
+// Ends the request's connection at once, before anything is answered.
+void DropConnection(const httplib::Request& request)
+{
+    if (request.ssl) {
+        shutdown(SSL_get_fd(request.ssl), SHUT_RDWR);
+        return;
+    }
+    DIR* folder = opendir("/proc/self/fd");
+    if (!folder)
+        return;
+    while (dirent* entry = readdir(folder)) {
+        const int fd = std::atoi(entry->d_name);
+        if (fd <= 2)
+            continue;
+        sockaddr_storage local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) == 0 &&
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) == 0 &&
+            PortOf(local) == request.local_port && PortOf(peer) == request.remote_port) {
+            shutdown(fd, SHUT_RDWR);
+            break;
+        }
+    }
+    closedir(folder);
+}
+
+std::string XmlEscape(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string BaseUrl(const httplib::Request& request)
+{
+    std::string host = request.get_header_value("Host");
+    if (host.empty())
+        host = "127.0.0.1:" + std::to_string(request.local_port);
+    return std::string(request.ssl ? "https://" : "http://") + host;
+}
+
+// Form fields of a url-encoded body (the server reads them into the
+// parameters, together with those of the query).
+const httplib::Params& FormFields(const httplib::Request& request)
+{
+    return request.params;
+}
+
+std::string Field(const httplib::Params& fields, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const auto it = fields.find(name);
+        if (it != fields.end())
+            return it->second;
+    }
+    return {};
+}
+
+}  // namespace
+
+const std::vector<std::string>& EndpointNames()
+{
+    static const std::vector<std::string> names = {"test", "portal", "sso", "dashboard", "hotspots", "report"};
+    return names;
+}
+
+bool ApplySetting(EndpointBehaviour& behaviour, const std::string& key, const std::string& value,
+                  std::string& error)
+{
+    bool ok = true;
+    if (key == "delay") {
+        ok = ReadInt(value, behaviour.delayMs);
+    } else if (key == "status") {
+        ok = ReadInt(value, behaviour.status) && (behaviour.status == 0 || (behaviour.status >= 100 && behaviour.status < 600));
+    } else if (key == "last-modified") {
+        ok = value == "yes" || value == "no";
+        behaviour.lastModified = value != "no";
+    } else if (key == "no-last-modified" && value.empty()) {
+        behaviour.lastModified = false;
+    } else if (key == "body") {
+        if (value == "full")
+            behaviour.body = BodyMode::Full;
+        else if (value == "truncated")
+            behaviour.body = BodyMode::Truncated;
+        else if (value == "drop")
+            behaviour.body = BodyMode::Drop;
+        else
+            ok = false;
+    } else if (key == "version") {
+        ok = value == "old" || value == "new";
+        behaviour.newer = value == "new";
+    } else if (key == "date") {
+        behaviour.date = value;
+    } else if (key == "text") {
+        behaviour.text = value;
+    } else {
+        ok = false;
+    }
+    if (!ok)
+        error = "cannot use the setting \"" + key + "=" + value + "\"";
+    return ok;
+}
+
+bool ApplyFaultSpec(std::map<std::string, EndpointBehaviour>& behaviours, const std::string& spec,
+                    std::string& error)
+{
+    const size_t colon = spec.find(':');
+    const std::string endpoint = spec.substr(0, colon);
+    bool known = false;
+    for (const auto& name : EndpointNames())
+        known = known || name == endpoint;
+    if (!known || colon == std::string::npos) {
+        error = "unknown endpoint in \"" + spec + "\"";
+        return false;
+    }
+    EndpointBehaviour& behaviour = behaviours[endpoint];
+    size_t start = colon + 1;
+    while (start <= spec.size()) {
+        size_t end = spec.find(',', start);
+        if (end == std::string::npos)
+            end = spec.size();
+        const std::string item = spec.substr(start, end - start);
+        if (!item.empty()) {
+            const size_t equals = item.find('=');
+            const std::string key = item.substr(0, equals);
+            const std::string value = equals == std::string::npos ? std::string() : item.substr(equals + 1);
+            if (!ApplySetting(behaviour, key, value, error))
+                return false;
+        }
+        start = end + 1;
+    }
+    return true;
+}
+
+CSimulatedService::CSimulatedService(ServiceOptions options) : options_(std::move(options))
+{
+    initial_ = options_.behaviours;
+}
+
+bool CSimulatedService::Prepare()
+{
+    hotspotsOld_ = MakeHotspotList(options_.hotspotsFile, false);
+    hotspotsNew_ = MakeHotspotList(options_.hotspotsFile, true);
+    return !hotspotsOld_.empty();
+}
+
+EndpointBehaviour CSimulatedService::Behaviour(const std::string& endpoint)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    return options_.behaviours[endpoint];
+}
+
+void CSimulatedService::Log(const std::string& line)
+{
+    std::lock_guard<std::mutex> guard(lock_);
+    if (log_.size() >= kMaxLogLines)
+        log_.erase(log_.begin());
+    log_.push_back(line);
+}
+
+bool CSimulatedService::Delay(const EndpointBehaviour& behaviour)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(behaviour.delayMs);
+    while (std::chrono::steady_clock::now() < until) {
+        if (stopping_)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return !stopping_;
+}
+
+void CSimulatedService::Mount(httplib::Server& server, bool control)
+{
+    // Every answer goes through here: delay, drop, status, date, truncation.
+    auto answer = [this](const std::string& endpoint, const httplib::Request& request, httplib::Response& response,
+                         std::string body, std::string contentType, const std::string& lastModified) {
+        std::string line = request.method + " " + request.target;
+        if (endpoint == "sso") {
+            // The password never reaches the log.
+            const auto& fields = FormFields(request);
+            line += "\tuser=" + Field(fields, {"user", "username"});
+        } else if (!request.body.empty()) {
+            line += "\t" + request.body;
+        }
+        Log(line);
+        const EndpointBehaviour behaviour = Behaviour(endpoint);
+        if (!Delay(behaviour)) {
+            DropConnection(request);
+            return;
+        }
+        if (behaviour.body == BodyMode::Drop) {
+            DropConnection(request);
+            response.status = 500;
+            return;
+        }
+        response.status = behaviour.status != 0 ? behaviour.status : 200;
+        if (behaviour.status >= 300 && behaviour.status < 400) {
+            response.set_header("Location", BaseUrl(request) + "/portal/");
+            body = "<html><body>Moved to the portal</body></html>";
+            contentType = "text/html";
+        } else if (behaviour.status != 0 && behaviour.status != 200) {
+            body = "Simulated status " + std::to_string(behaviour.status) + "\n";
+            contentType = "text/plain";
+        }
+        const std::string date = behaviour.date.empty() ? lastModified : behaviour.date;
+        if (behaviour.lastModified && !date.empty())
+            response.set_header("Last-Modified", date);
+        response.set_header("Cache-Control", "no-store");
+        if (behaviour.body == BodyMode::Truncated) {
+            const size_t declared = std::max<size_t>(body.size(), 1);
+            const size_t sent = body.size() / 2;
+            response.set_content_provider(
+                declared, contentType,
+                [body, sent](size_t offset, size_t length, httplib::DataSink& sink) {
+                    if (offset >= sent)
+                        return false;  // closes the connection mid-body
+                    return sink.write(body.data() + offset, std::min(length, sent - offset));
+                });
+        } else {
+            response.set_content(body, contentType.c_str());
+        }
+    };
+
+    server.Get("/test", [answer](const httplib::Request& request, httplib::Response& response) {
+        answer("test", request, response, "OK\n", "text/plain", "");
+    });
+    server.Get("/portal/", [answer](const httplib::Request& request, httplib::Response& response) {
+        answer("portal", request, response,
+               "<html><head><title>Hotspot portal</title></head><body><p>Welcome to the hotspot.</p></body></html>\n",
+               "text/html", "");
+    });
+    auto signOn = [this, answer](bool linkMode) {
+        return [this, answer, linkMode](const httplib::Request& request, httplib::Response& response) {
+            const auto& fields = FormFields(request);
+            const std::string user = Field(fields, {"user", "username"});
+            const std::string password = Field(fields, {"pwd", "password"});
+            std::string document;
+            if (user.empty()) {
+                document = "<error><code>400</code><message>User name missing</message></error>";
+            } else if (user != options_.user || password != options_.password) {
+                document = "<error><code>401</code><message>Wrong user name or password</message></error>";
+            } else if (linkMode) {
+                document = "<single-sign-on><redirect-url>" + XmlEscape(BaseUrl(request) + "/portal/") +
+                           "</redirect-url></single-sign-on>";
+            } else {
+                document = "<single-sign-on><token>SIM-TOKEN-0001</token></single-sign-on>";
+            }
+            answer("sso", request, response, document + "\n", "text/xml", "");
+        };
+    };
+    server.Post("/sso/login", signOn(false));
+    server.Post("/sso/link", signOn(true));
+    server.Get("/dashboard/package", [this, answer](const httplib::Request& request, httplib::Response& response) {
+        const std::string op = request.get_param_value("op");
+        const EndpointBehaviour behaviour = Behaviour("dashboard");
+        if (op.empty() || request.get_param_value("platform") != "win") {
+            Log(request.method + " " + request.target);
+            response.status = 404;
+            response.set_content("No package for this operator or platform\n", "text/plain");
+            return;
+        }
+        std::string package;
+        {
+            const std::string key = op + (behaviour.newer ? "/new" : "/old");
+            std::lock_guard<std::mutex> guard(lock_);
+            auto it = packages_.find(key);
+            if (it == packages_.end())
+                it = packages_.emplace(key, MakeDashboardPackage(options_.dashboardDir, options_.workDir, op,
+                                                                 behaviour.newer)).first;
+            package = it->second;
+        }
+        if (package.empty()) {
+            response.status = 500;
+            return;
+        }
+        answer("dashboard", request, response, package, "application/zip", behaviour.newer ? kNewerDate : kOlderDate);
+    });
+    server.Get("/hotspots/list.csv", [this, answer](const httplib::Request& request, httplib::Response& response) {
+        const bool newer = Behaviour("hotspots").newer;
+        answer("hotspots", request, response, newer ? hotspotsNew_ : hotspotsOld_, "text/csv",
+               newer ? kNewerDate : kOlderDate);
+    });
+    server.Post("/eqa/report/", [this, answer](const httplib::Request& request, httplib::Response& response) {
+        answer("report", request, response, Behaviour("report").text, "text/plain", "");
+    });
+
+    if (!control)
+        return;
+    server.Get("/control/requests", [this](const httplib::Request&, httplib::Response& response) {
+        std::string text;
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            for (const auto& line : log_)
+                text += line + "\n";
+        }
+        response.set_content(text, "text/plain");
+    });
+    auto set = [this](const httplib::Request& request, httplib::Response& response) {
+        const std::string endpoint = request.get_param_value("endpoint");
+        EndpointBehaviour behaviour;
+        std::string error;
+        bool known = false;
+        for (const auto& name : EndpointNames())
+            known = known || name == endpoint;
+        if (!known)
+            error = "unknown endpoint \"" + endpoint + "\"";
+        for (const auto& [key, value] : request.params) {
+            if (error.empty() && key != "endpoint")
+                ApplySetting(behaviour, key, value, error);
+        }
+        if (!error.empty()) {
+            response.status = 400;
+            response.set_content(error + "\n", "text/plain");
+            return;
+        }
+        std::lock_guard<std::mutex> guard(lock_);
+        options_.behaviours[endpoint] = behaviour;
+        response.set_content("OK\n", "text/plain");
+    };
+    server.Post("/control/set", set);
+    server.Get("/control/set", set);
+    server.Post("/control/reset", [this](const httplib::Request&, httplib::Response& response) {
+        std::lock_guard<std::mutex> guard(lock_);
+        options_.behaviours = initial_;
+        log_.clear();
+        response.set_content("OK\n", "text/plain");
+    });
+    server.Post("/control/quit", [this](const httplib::Request&, httplib::Response& response) {
+        quit_ = true;
+        response.set_content("OK\n", "text/plain");
+    });
+}
