@@ -1,0 +1,129 @@
+#include "ui/browser_control.h"
+
+#include <QAction>
+
+namespace {
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool IsEscape(const QByteArray& text, qsizetype at)
+{
+    return at + 2 < text.size() && text[at] == '%' && HexValue(text[at + 1]) >= 0 && HexValue(text[at + 2]) >= 0;
+}
+
+bool HasLonePercent(const QByteArray& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && !IsEscape(text, i))
+            return true;
+    }
+    return false;
+}
+
+// Characters that never stand unescaped in an address.
+bool IsUnsafeInAddress(int c)
+{
+    return c == ' ' || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' || c == '{' ||
+           c == '|' || c == '}';
+}
+
+}  // namespace
+
+CBrowserPage::CBrowserPage(QObject* parent) : QWebEnginePage(parent) {}
+
+bool CBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
+{
+    if (!events_)
+        return true;
+    bool cancel = false;
+    events_->BeforeNavigate2(isMainFrame, CExplorer1::AddressText(url), cancel);
+    return !cancel;
+}
+
+CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent), page_(new CBrowserPage(this))
+{
+    setPage(page_);
+    connect(page_->action(QWebEnginePage::Back), &QAction::changed, this,
+            [this] { ReportCommandState(CSC_NAVIGATEBACK, QWebEnginePage::Back); });
+    connect(page_->action(QWebEnginePage::Forward), &QAction::changed, this,
+            [this] { ReportCommandState(CSC_NAVIGATEFORWARD, QWebEnginePage::Forward); });
+}
+
+void CExplorer1::SetEvents(IBrowserEvents* events)
+{
+    events_ = events;
+    page_->SetEvents(events);
+}
+
+QUrl CExplorer1::ToQUrl(const std::u16string& url)
+{
+    const QString text = QString::fromStdU16String(url);
+    static const QString kFilePrefix = QStringLiteral("file://");
+    if (text.startsWith(kFilePrefix, Qt::CaseInsensitive) && text.mid(kFilePrefix.size()).startsWith(u'/'))
+        return QUrl::fromLocalFile(text.mid(kFilePrefix.size()));
+    return QUrl(text, QUrl::TolerantMode);
+}
+
+std::u16string CExplorer1::AddressText(const QUrl& url)
+{
+    QByteArray encoded = url.toEncoded();
+    // QUrl escapes every "%" of an address that holds one "%" without two
+    // hex digits behind it (as "<%USER%>" in a log-in template link); undo
+    // that to get the engine's own text back.
+    if (encoded.contains("%25")) {
+        QByteArray engineText = encoded;
+        engineText.replace("%25", "%");
+        if (HasLonePercent(engineText) &&
+            QUrl(QString::fromLatin1(engineText), QUrl::TolerantMode).toEncoded() == encoded)
+            encoded = engineText;
+    }
+    QByteArray text;
+    text.reserve(encoded.size());
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        if (IsEscape(encoded, i)) {
+            const int value = HexValue(encoded[i + 1]) * 16 + HexValue(encoded[i + 2]);
+            if (IsUnsafeInAddress(value)) {
+                text.append(char(value));
+                i += 2;
+                continue;
+            }
+        }
+        text.append(encoded[i]);
+    }
+    return QString::fromLatin1(text).toStdU16String();
+}
+
+void CExplorer1::Navigate2(const std::u16string& url)
+{
+    page_->load(ToQUrl(url));
+}
+
+void CExplorer1::GoBack()
+{
+    page_->triggerAction(QWebEnginePage::Back);
+}
+
+void CExplorer1::GoForward()
+{
+    page_->triggerAction(QWebEnginePage::Forward);
+}
+
+void CExplorer1::ReportCommandState(long command, QWebEnginePage::WebAction action)
+{
+    const bool enabled = page_->action(action)->isEnabled();
+    int& last = lastState_[command == CSC_NAVIGATEBACK ? 1 : 0];
+    if (last == int(enabled))
+        return;
+    last = int(enabled);
+    if (events_)
+        events_->CommandStateChange(command, enabled);
+}

@@ -1,0 +1,363 @@
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFile>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPalette>
+#include <QVBoxLayout>
+
+#include "app/message_box.h"
+#include "app/paths.h"
+#include "app/string_table.h"
+#include "content/content_manager.h"
+#include "session/dashboard_pages.h"
+#include "ui/browser_control.h"
+
+namespace {
+
+CContentManager* g_contentManager = nullptr;
+
+// Resources of the program itself: bitmaps 132 and 161, icon 160.
+const char* const kServiceLogoResource = ":/ui/service_logo.png";
+const char* const kOperatorLogoResource = ":/ui/operator_logo.png";
+const char* const kBuiltInIconResource = ":/ui/app_icon.png";
+
+void PaintWhite(QWidget* widget)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgb(kBackgroundColour));
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+QLabel* MakeBitmapControl(QWidget* parent, const char* resource, const QPoint& place)
+{
+    auto* label = new QLabel(parent);
+    const QPixmap bitmap(QString::fromLatin1(resource));
+    label->setPixmap(bitmap);
+    // A bitmap control takes the size of its bitmap.
+    label->setGeometry(QRect(place, bitmap.isNull() ? kLogoSize : bitmap.size()));
+    PaintWhite(label);
+    return label;
+}
+
+}  // namespace
+
+QRgb StatusTextColour(bool isOnline)
+{
+    return isOnline ? kOnlineTextColour : kOfflineTextColour;
+}
+
+CContentManager* TheContentManager()
+{
+    return g_contentManager;
+}
+
+HostedBrowser MakeWebEngineBrowser(QWidget* parent, IBrowserEvents* events)
+{
+    auto* control = new CExplorer1(parent);
+    control->SetEvents(events);
+    return HostedBrowser{control, control};
+}
+
+QIcon LoadMainIcon()
+{
+    const QString path = QString::fromStdU16String(GetExeFolder() + u"/main.ico");
+    QImageReader reader(path);
+    if (reader.canRead()) {
+        QIcon icon;
+        // An icon file holds several sizes; take each.
+        for (int i = 0; i < reader.imageCount() || i == 0; ++i) {
+            if (i > 0 && !reader.jumpToImage(i))
+                break;
+            const QImage image = reader.read();
+            if (!image.isNull())
+                icon.addPixmap(QPixmap::fromImage(image));
+        }
+        if (!icon.isNull())
+            return icon;
+    }
+    return QIcon(QString::fromLatin1(kBuiltInIconResource));
+}
+
+CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent)
+    : QDialog(parent), icon(LoadMainIcon()), timers_([this](int id) { OnTimer(id); })
+{
+    setWindowTitle(QStringLiteral("Nuvella Connect"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setSizeGripEnabled(false);
+    PaintWhite(this);
+
+    BuildMenu();
+    BuildControls(makeBrowser);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(menuBar_);
+    layout->addWidget(client_);
+
+    const QSize client = TemplateClientSize();
+    resize(client.width(), client.height() + menuBar_->sizeHint().height());
+}
+
+CNVXClientWinDlg::~CNVXClientWinDlg()
+{
+    if (initialised_)
+        OnDestroy();
+    // The browser goes first: it must not raise events into a window that
+    // is being taken apart.
+    delete browserWidget_;
+    browserWidget_ = nullptr;
+    browser_ = nullptr;
+    if (g_contentManager == contentManager_.get())
+        g_contentManager = nullptr;
+    contentManager_.reset();
+}
+
+void CNVXClientWinDlg::BuildMenu()
+{
+    menuBar_ = new QMenuBar(this);
+    const auto add = [this](QMenu* menu, const QString& text, int id) {
+        QAction* action = menu->addAction(text);
+        action->setData(id);
+        connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+    };
+    QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
+    add(file, QStringLiteral("Work Offline"), ID_FILE_WORK_OFFLINE);
+    file->addSeparator();
+    add(file, QStringLiteral("Exit"), ID_FILE_EXIT);
+    QMenu* eqa = menuBar_->addMenu(QStringLiteral("&Configure EQA"));
+    add(eqa, QStringLiteral("Create..."), ID_CONFIGURE_EQA_CREATE);
+    add(eqa, QStringLiteral("Remove"), ID_CONFIGURE_EQA_REMOVE);
+    QMenu* history = menuBar_->addMenu(QStringLiteral("&History"));
+    add(history, QStringLiteral("Home"), ID_HISTORY_HOME);
+    history->addSeparator();
+    add(history, QStringLiteral("Go Back"), ID_HISTORY_GO_BACK);
+    add(history, QStringLiteral("Go Forward"), ID_HISTORY_GO_FORWARD);
+    QMenu* tools = menuBar_->addMenu(QStringLiteral("&Tools"));
+    add(tools, QStringLiteral("Wi-Fi Finder"), ID_TOOLS_WIFI_FINDER);
+}
+
+void CNVXClientWinDlg::BuildControls(const BrowserFactory& makeBrowser)
+{
+    client_ = new QWidget(this);
+    PaintWhite(client_);
+    const MainWindowLayout places = TemplateLayout();
+
+    serviceLogo_ = MakeBitmapControl(client_, kServiceLogoResource, places.serviceLogo.topLeft());
+    operatorLogo_ = MakeBitmapControl(client_, kOperatorLogoResource, places.operatorLogo.topLeft());
+
+    statusText_ = new QLabel(QStringLiteral("Offline"), client_);
+    statusText_->setTextFormat(Qt::PlainText);
+    statusText_->setGeometry(places.statusText);
+    PaintWhite(statusText_);
+    RepaintStatus();
+
+    if (makeBrowser) {
+        const HostedBrowser hosted = makeBrowser(client_, this);
+        browserWidget_ = hosted.widget;
+        browser_ = hosted.browser;
+    }
+    if (browserWidget_)
+        browserWidget_->setGeometry(places.browser);
+
+    client_->installEventFilter(this);
+}
+
+MainWindowLayout CNVXClientWinDlg::CurrentLayout() const
+{
+    return MainWindowLayout{browserWidget_ ? browserWidget_->geometry() : QRect(), serviceLogo_->geometry(),
+                            operatorLogo_->geometry(), statusText_->geometry()};
+}
+
+bool CNVXClientWinDlg::OnInitDialog()
+{
+    contentManager_ = std::make_unique<CContentManager>();
+    g_contentManager = contentManager_.get();
+
+    if (!contentManager_->LoadConfig() || !contentManager_->InstallDashboard()) {
+        ShowResourceMessage(this, IDS_APP_TITLE, IDS_FILES_MISSING, MB_OK);
+        return false;
+    }
+
+    setWindowIcon(icon);
+    if (browser_)
+        ShowPage(*browser_, kOfflinePage);
+    timers_.SetTimer(TIMER_CHECK, 1000);
+    initialised_ = true;
+    return true;
+}
+
+void CNVXClientWinDlg::OnDestroy()
+{
+    // Its result is not looked at: the window is going either way.
+    contentManager_->SaveConfig();
+}
+
+void CNVXClientWinDlg::BeforeNavigate2(bool isTopLevel, const std::u16string& url, bool& cancel)
+{
+    OnBeforeNavigate2(isTopLevel, url, cancel);
+}
+
+void CNVXClientWinDlg::CommandStateChange(long command, bool enabled)
+{
+    OnCommandStateChange(command, enabled);
+}
+
+void CNVXClientWinDlg::OnBeforeNavigate2(bool, const std::u16string&, bool&)
+{
+    // Every navigation proceeds until the session's log-in rules take over here.
+}
+
+void CNVXClientWinDlg::OnCommandStateChange(long command, bool enabled)
+{
+    if (command == CSC_NAVIGATEFORWARD)
+        canGoForward = enabled;
+    else if (command == CSC_NAVIGATEBACK)
+        canGoBack = enabled;
+}
+
+void CNVXClientWinDlg::OnCommand(int id)
+{
+    switch (id) {
+    case ID_FILE_WORK_OFFLINE: OnWorkOffline(); break;
+    case ID_FILE_EXIT: OnExit(); break;
+    case ID_CONFIGURE_EQA_CREATE: OnCreateEqa(); break;
+    case ID_CONFIGURE_EQA_REMOVE: OnRemoveEqa(); break;
+    case ID_HISTORY_HOME: OnHome(); break;
+    case ID_HISTORY_GO_BACK: OnGoBack(); break;
+    case ID_HISTORY_GO_FORWARD: OnGoForward(); break;
+    case ID_TOOLS_WIFI_FINDER: OnWifiFinder(); break;
+    default: break;
+    }
+}
+
+void CNVXClientWinDlg::OnWorkOffline() {}
+
+void CNVXClientWinDlg::OnExit()
+{
+    done(IDCANCEL);
+}
+
+void CNVXClientWinDlg::OnCreateEqa() {}
+
+void CNVXClientWinDlg::OnRemoveEqa() {}
+
+void CNVXClientWinDlg::OnHome()
+{
+    if (browser_)
+        ::OnHome(*browser_, isOnline);
+}
+
+void CNVXClientWinDlg::OnGoBack()
+{
+    if (canGoBack && browser_)
+        browser_->GoBack();
+}
+
+void CNVXClientWinDlg::OnGoForward()
+{
+    if (canGoForward && browser_)
+        browser_->GoForward();
+}
+
+void CNVXClientWinDlg::OnWifiFinder() {}
+
+void CNVXClientWinDlg::OnTimer(int id)
+{
+    // One-shot: the timer that fired is already stopped.
+    timers_.KillTimer(id);
+}
+
+void CNVXClientWinDlg::OnSize(int width, int height)
+{
+    if (!browserWidget_)
+        return;
+    const MainWindowLayout layout = LayOutForClientSize(QSize(width, height), CurrentLayout());
+    browserWidget_->setGeometry(layout.browser);
+    serviceLogo_->setGeometry(layout.serviceLogo);
+    operatorLogo_->setGeometry(layout.operatorLogo);
+    statusText_->setGeometry(layout.statusText);
+}
+
+void CNVXClientWinDlg::SetStatusText(const QString& text)
+{
+    statusText_->setText(text);
+}
+
+QString CNVXClientWinDlg::StatusText() const
+{
+    return statusText_->text();
+}
+
+void CNVXClientWinDlg::RepaintStatus()
+{
+    QPalette palette = statusText_->palette();
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(StatusTextColour(isOnline)));
+    statusText_->setPalette(palette);
+    statusText_->repaint();
+}
+
+QAction* CNVXClientWinDlg::MenuCommand(int id) const
+{
+    for (QAction* menu : menuBar_->actions()) {
+        if (!menu->menu())
+            continue;
+        for (QAction* item : menu->menu()->actions()) {
+            if (!item->isSeparator() && item->data().toInt() == id)
+                return item;
+        }
+    }
+    return nullptr;
+}
+
+bool CNVXClientWinDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == client_ && event->type() == QEvent::Resize) {
+        const QSize size = static_cast<QResizeEvent*>(event)->size();
+        OnSize(size.width(), size.height());
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CNVXClientWinDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Escape: OnCancel(); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter: OnOK(); return;
+        default: break;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CNVXClientWinDlg::closeEvent(QCloseEvent* event)
+{
+    if (!CanExit()) {
+        event->ignore();
+        return;
+    }
+    done(IDCANCEL);
+    event->accept();
+}
+
+void CNVXClientWinDlg::OnOK()
+{
+    if (CanExit())
+        done(IDOK);
+}
+
+void CNVXClientWinDlg::OnCancel()
+{
+    if (CanExit())
+        done(IDCANCEL);
+}

@@ -1,0 +1,134 @@
+#pragma once
+// The program's only top-level window: the browser control with the
+// dashboard pages, the status line with the two logos and the status text,
+// and the menu bar. It owns the online session and opens the other windows.
+#include <QDialog>
+#include <QIcon>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "session/browser_control.h"
+#include "ui/main_window_layout.h"
+#include "ui/window_timers.h"
+
+class CContentManager;
+class QAction;
+class QLabel;
+class QMenuBar;
+class QWidget;
+
+// Command ids of menu 129.
+enum MainMenuCommand : int {
+    ID_FILE_EXIT = 32771,
+    ID_TOOLS_WIFI_FINDER = 32774,
+    ID_HISTORY_HOME = 32776,
+    ID_HISTORY_GO_BACK = 32777,
+    ID_HISTORY_GO_FORWARD = 32778,
+    ID_FILE_WORK_OFFLINE = 32779,
+    ID_CONFIGURE_EQA_CREATE = 32783,
+    ID_CONFIGURE_EQA_REMOVE = 32784,
+};
+
+// The status text's colours; the background of the window and its controls
+// is white.
+inline constexpr QRgb kOnlineTextColour = qRgb(0, 255, 0);
+inline constexpr QRgb kOfflineTextColour = qRgb(0, 0, 255);
+inline constexpr QRgb kBackgroundColour = qRgb(255, 255, 255);
+QRgb StatusTextColour(bool isOnline);
+
+// The content manager the main window made, for the windows it opens; null
+// before its initialisation and after its destruction.
+CContentManager* TheContentManager();
+
+// A browser control as the window hosts it: a widget, and the operations on it.
+struct HostedBrowser {
+    QWidget* widget = nullptr;
+    IBrowser* browser = nullptr;
+};
+// Makes the browser control as a child of parent, raising its events on the sink.
+using BrowserFactory = std::function<HostedBrowser(QWidget* parent, IBrowserEvents* events)>;
+// The Qt WebEngine control.
+HostedBrowser MakeWebEngineBrowser(QWidget* parent, IBrowserEvents* events);
+
+class CNVXClientWinDlg : public QDialog, public IBrowserEvents {
+    Q_OBJECT
+public:
+    explicit CNVXClientWinDlg(BrowserFactory makeBrowser = MakeWebEngineBrowser, QWidget* parent = nullptr);
+    ~CNVXClientWinDlg() override;
+
+    // The start-up checks, then the offline page and the first connection
+    // check. False when the configuration or the dashboard pages are
+    // unusable: message 108 has been shown and the program is to end with
+    // exit code 1, writing nothing.
+    bool OnInitDialog();
+
+    // Browser events.
+    void BeforeNavigate2(bool isTopLevel, const std::u16string& url, bool& cancel) override;
+    void CommandStateChange(long command, bool enabled) override;
+    void OnBeforeNavigate2(bool isTopLevel, const std::u16string& url, bool& cancel);
+    void OnCommandStateChange(long command, bool enabled);
+
+    // Menu commands.
+    void OnCommand(int id);
+    void OnWorkOffline();
+    void OnExit();
+    void OnCreateEqa();
+    void OnRemoveEqa();
+    void OnHome();
+    void OnGoBack();
+    void OnGoForward();
+    void OnWifiFinder();
+
+    void OnTimer(int id);
+    void OnSize(int width, int height);
+    bool CanExit() const { return true; }
+
+    void SetStatusText(const QString& text);
+    QString StatusText() const;
+    // Applies the status text's colour for isOnline at once.
+    void RepaintStatus();
+
+    QAction* MenuCommand(int id) const;
+    QWidget* ClientArea() const { return client_; }
+    QWidget* BrowserWidget() const { return browserWidget_; }
+    IBrowser* Browser() const { return browser_; }
+    QLabel* StatusControl() const { return statusText_; }
+    QLabel* ServiceLogoControl() const { return serviceLogo_; }
+    QLabel* OperatorLogoControl() const { return operatorLogo_; }
+    CWindowTimers& Timers() { return timers_; }
+    MainWindowLayout CurrentLayout() const;
+
+    QIcon icon;
+    bool isOnline = false;
+    bool workOffline = false;
+    bool canGoBack = false;
+    bool canGoForward = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildMenu();
+    void BuildControls(const BrowserFactory& makeBrowser);
+    void OnOK();
+    void OnCancel();
+    void OnDestroy();
+
+    QMenuBar* menuBar_ = nullptr;
+    QWidget* client_ = nullptr;
+    QWidget* browserWidget_ = nullptr;
+    IBrowser* browser_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    QLabel* serviceLogo_ = nullptr;
+    QLabel* operatorLogo_ = nullptr;
+    CWindowTimers timers_;
+    std::unique_ptr<CContentManager> contentManager_;
+    bool initialised_ = false;
+};
+
+// The window icon: "/main.ico" beside the program, else the built-in one.
+QIcon LoadMainIcon();
