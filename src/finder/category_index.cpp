@@ -1,0 +1,137 @@
+#include "finder/category_index.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_map>
+
+#include "app/text.h"
+
+void SplitSsids(std::u16string_view ssids, std::vector<std::u16string_view>& pieces)
+{
+    pieces.clear();
+    size_t start = 0;
+    for (size_t i = 0; i < ssids.size(); ++i) {
+        if (ssids[i] == u',') {
+            if (i > start)
+                pieces.push_back(ssids.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    pieces.push_back(ssids.substr(start));
+}
+
+namespace {
+
+std::u16string_view CategoryText(const CHotspotRecord& record, HotspotCategory category)
+{
+    switch (category) {
+    case CATEGORY_TYPES:
+        return record.LocationType();
+    case CATEGORY_LOCATIONS:
+        return record.LocationName();
+    case CATEGORY_ADDRESSES:
+        return record.StreetAddress();
+    case CATEGORY_REGIONS:
+        return record.Region();
+    case CATEGORY_OPERATORS:
+        return record.Operator();
+    case CATEGORY_SSID:
+        break;
+    }
+    return {};
+}
+
+}  // namespace
+
+CCategoryIndex::CCategoryIndex(const std::vector<CHotspotRecord>& records)
+{
+    std::vector<std::u16string_view> texts(records.size());
+    for (int category = CATEGORY_TYPES; category < CATEGORY_SSID; ++category) {
+        const auto which = static_cast<HotspotCategory>(category);
+        for (size_t r = 0; r < records.size(); ++r)
+            texts[r] = CategoryText(records[r], which);
+        recordValues_[category] = Number(which, texts);
+    }
+
+    // Every piece of every record, then their numbers, then regrouped by record.
+    texts.clear();
+    ssidStarts_.reserve(records.size() + 1);
+    ssidStarts_.push_back(0);
+    std::vector<std::u16string_view> pieces;
+    for (const auto& record : records) {
+        SplitSsids(record.Ssids(), pieces);
+        texts.insert(texts.end(), pieces.begin(), pieces.end());
+        ssidStarts_.push_back(static_cast<uint32_t>(texts.size()));
+    }
+    ssidPieces_ = Number(CATEGORY_SSID, texts);
+    for (auto& piece : ssidPieces_)
+        if (piece == kNoValue)
+            piece = kEmptySsidPiece;
+
+    MoveValuesIntoPool();
+
+    for (int category = 0; category < kHotspotCategories; ++category) {
+        const auto& values = values_[category];
+        auto& order = foldedOrder_[category];
+        order.resize(values.size());
+        std::iota(order.begin(), order.end(), 0u);
+        std::stable_sort(order.begin(), order.end(),
+                         [&values](uint32_t a, uint32_t b) { return CompareNoCase(values[a], values[b]) < 0; });
+    }
+}
+
+std::vector<uint32_t> CCategoryIndex::Number(HotspotCategory category, const std::vector<std::u16string_view>& texts)
+{
+    std::unordered_map<std::u16string_view, uint32_t> firstSeen;
+    firstSeen.reserve(texts.size() / 2 + 16);
+    std::vector<std::u16string_view> distinct;
+    std::vector<uint32_t> numbers(texts.size(), kNoValue);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].empty())
+            continue;
+        const auto [it, added] = firstSeen.try_emplace(texts[i], static_cast<uint32_t>(distinct.size()));
+        if (added)
+            distinct.push_back(texts[i]);
+        numbers[i] = it->second;
+    }
+    // Renumber by code-unit order.
+    std::vector<uint32_t> byText(distinct.size());
+    std::iota(byText.begin(), byText.end(), 0u);
+    std::sort(byText.begin(), byText.end(), [&distinct](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
+    std::vector<uint32_t> rank(distinct.size());
+    auto& values = values_[category];
+    values.resize(distinct.size());
+    for (size_t position = 0; position < byText.size(); ++position) {
+        rank[byText[position]] = static_cast<uint32_t>(position);
+        values[position] = distinct[byText[position]];
+    }
+    for (auto& number : numbers)
+        if (number != kNoValue)
+            number = rank[number];
+    return numbers;
+}
+
+void CCategoryIndex::MoveValuesIntoPool()
+{
+    size_t total = 0;
+    for (const auto& values : values_)
+        for (const auto& value : values)
+            total += value.size();
+    pool_.reserve(total);
+    for (auto& values : values_) {
+        for (auto& value : values) {
+            const size_t start = pool_.size();
+            pool_.append(value);
+            value = std::u16string_view(pool_).substr(start, value.size());
+        }
+    }
+}
+
+uint32_t CCategoryIndex::Find(HotspotCategory category, std::u16string_view value) const
+{
+    const auto& values = values_[category];
+    const auto it = std::lower_bound(values.begin(), values.end(), value);
+    if (it == values.end() || *it != value)
+        return kNoValue;
+    return static_cast<uint32_t>(it - values.begin());
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The distinct values of the six filter categories, and for every record the
+// number of each of its values, so that filtering compares numbers and
+// gathers the values of the rows shown without building string sets. Built
+// once per loaded list; shared with the filter boxes that show its texts.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "finder/hotspot_record.h"
+
+// The pieces of an SSID list cut at its commas, as SplitAtChar cuts them,
+// without copying: a piece before a comma only when non-empty, the piece
+// after the last comma always.
+void SplitSsids(std::u16string_view ssids, std::vector<std::u16string_view>& pieces);
+
+enum HotspotCategory : int {
+    CATEGORY_TYPES = 0,
+    CATEGORY_LOCATIONS = 1,
+    CATEGORY_ADDRESSES = 2,
+    CATEGORY_REGIONS = 3,
+    CATEGORY_OPERATORS = 4,
+    CATEGORY_SSID = 5,
+};
+constexpr int kHotspotCategories = 6;
+constexpr uint32_t kNoValue = UINT32_MAX;
+// Stands for the empty piece after an SSID list's last comma.
+constexpr uint32_t kEmptySsidPiece = UINT32_MAX - 1;
+
+class CCategoryIndex {
+public:
+    explicit CCategoryIndex(const std::vector<CHotspotRecord>& records);
+    CCategoryIndex(const CCategoryIndex&) = delete;
+    CCategoryIndex& operator=(const CCategoryIndex&) = delete;
+
+    // Distinct non-empty values by UTF-16 code unit, a prefix first.
+    const std::vector<std::u16string_view>& Values(HotspotCategory category) const
+    {
+        return values_[category];
+    }
+    // Value numbers in the order of a list that sorts without regard to
+    // ASCII case; values equal that way keep their code-unit order.
+    const std::vector<uint32_t>& FoldedOrder(HotspotCategory category) const { return foldedOrder_[category]; }
+    // The number of a value, or kNoValue.
+    uint32_t Find(HotspotCategory category, std::u16string_view value) const;
+
+    // The value number of a record in categories 0 to 4.
+    uint32_t ValueOf(HotspotCategory category, size_t record) const { return recordValues_[category][record]; }
+    // The numbers of a record's SSID pieces, kEmptySsidPiece for an empty last one.
+    std::span<const uint32_t> SsidPiecesOf(size_t record) const
+    {
+        return {ssidPieces_.data() + ssidStarts_[record], ssidPieces_.data() + ssidStarts_[record + 1]};
+    }
+
+private:
+    // Numbers the distinct non-empty texts; kNoValue for an empty one.
+    std::vector<uint32_t> Number(HotspotCategory category, const std::vector<std::u16string_view>& texts);
+    void MoveValuesIntoPool();
+
+    std::u16string pool_;
+    std::vector<std::u16string_view> values_[kHotspotCategories];
+    std::vector<uint32_t> foldedOrder_[kHotspotCategories];
+    std::vector<uint32_t> recordValues_[kHotspotCategories - 1];
+    std::vector<uint32_t> ssidPieces_;
+    std::vector<uint32_t> ssidStarts_;
+};

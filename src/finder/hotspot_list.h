@@ -1,0 +1,70 @@
+#pragma once
+// The hotspot list: the records of the list file, read through ReadCsvFile,
+// and the caches that the finder's view builds over them.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "config/client_config.h"
+#include "finder/category_index.h"
+#include "finder/csv_reader.h"
+#include "finder/hotspot_record.h"
+
+class CHotspotList {
+public:
+    CHotspotList();
+    ~CHotspotList();
+    CHotspotList(const CHotspotList&) = delete;
+    CHotspotList& operator=(const CHotspotList&) = delete;
+
+    // Reads "/data/hotspots1.csv", and "/data/hotspots.csv" when that fails.
+    // When neither reads the list is empty.
+    void Load();
+    // Adds the file's complete records and sorts the list; clears nothing
+    // first. Returns the ReadCsvFile result.
+    int ReadFile(const std::u16string& path);
+    void Clear();
+
+    const std::vector<CHotspotRecord>& Records() const { return records_; }
+    // Changes with every Clear, so that holders of record indices can tell.
+    uint64_t Generation() const { return generation_; }
+
+    // Made on first request, dropped by Clear.
+    std::shared_ptr<const CCategoryIndex> CategoryIndex();
+    const std::vector<std::u16string_view>& CategoryValues(HotspotCategory category);
+    // Record indices ordered by a list column's text (0 to 6) by UTF-16
+    // code unit; made on first request, dropped by Clear.
+    const std::vector<uint32_t>& ColumnOrder(int column);
+
+    // Fetches the service's list when it is newer than stamp: the new stamp
+    // (> 0) when the list was replaced, 0 when the server's is not newer,
+    // -1 on failure.
+    int64_t Update(const std::u16string& url, DateStamp stamp);
+    // The one-second sleeps of Update's polling; tests make them instant.
+    void SetSleep(std::function<void(unsigned milliseconds)> sleep);
+
+private:
+    static int OnCsvEvent(int event, const CsvField* field, void* context);
+    void OnField(const CsvField& field);
+    void FinishRecord();
+
+    std::vector<CHotspotRecord> records_;
+    uint64_t generation_ = 0;
+    std::shared_ptr<const CCategoryIndex> index_;
+    std::array<std::vector<uint32_t>, 7> columnOrders_;
+    std::function<void(unsigned)> sleep_;
+
+    // Parsing state: the record being built keeps its texts in one buffer.
+    bool building_ = false;
+    bool headerPassed_ = false;
+    size_t nextColumn_ = 0;
+    std::u16string scratch_;
+    std::array<uint32_t, kHotspotTextFields> fieldStart_{};
+    std::array<uint32_t, kHotspotTextFields> fieldLength_{};
+    int32_t id_ = 0;
+    bool eqaEnabled_ = false;
+};

@@ -1,0 +1,288 @@
+#include "finder/hotspot_view.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "app/text.h"
+
+namespace {
+
+// Marks an application as running for as long as it lives.
+class ApplyingMark {
+public:
+    explicit ApplyingMark(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~ApplyingMark() { flag_ = was_; }
+
+private:
+    bool& flag_;
+    bool was_;
+};
+
+// The order in which an application refills the boxes and a reset selects them.
+constexpr std::array<HotspotCategory, kHotspotCategories> kRefillOrder = {
+    CATEGORY_TYPES, CATEGORY_LOCATIONS, CATEGORY_OPERATORS, CATEGORY_ADDRESSES, CATEGORY_SSID, CATEGORY_REGIONS};
+
+}  // namespace
+
+std::u16string_view CFilterBox::SelectedText() const
+{
+    if (selected_ < 0 || static_cast<size_t>(selected_) >= entries_.size())
+        return {};
+    return entries_[static_cast<size_t>(selected_)];
+}
+
+std::u16string_view CFilterBox::FilterValue() const
+{
+    const std::u16string_view text = SelectedText();
+    if (text.empty() || text == allText_)
+        return {};
+    return text;
+}
+
+void CFilterBox::Select(int index)
+{
+    selected_ = (index >= 0 && static_cast<size_t>(index) < entries_.size()) ? index : -1;
+    if (onChange_)
+        onChange_();
+}
+
+void CFilterBox::Fill(std::shared_ptr<const CCategoryIndex> index, HotspotCategory category,
+                      const std::vector<uint8_t>* shown, bool emptyEntry)
+{
+    entries_.clear();
+    selected_ = -1;
+    index_ = std::move(index);
+    // An empty text sorts before every other.
+    if (emptyEntry)
+        entries_.emplace_back();
+    const size_t firstValue = entries_.size();
+    if (index_) {
+        const auto& values = index_->Values(category);
+        for (const uint32_t value : index_->FoldedOrder(category))
+            if (!shown || (*shown)[value])
+                entries_.push_back(values[value]);
+    }
+    // The All text was added first, so it stands before the values equal to it.
+    const auto allPosition =
+        std::lower_bound(entries_.begin() + static_cast<std::ptrdiff_t>(firstValue), entries_.end(),
+                         std::u16string_view(allText_),
+                         [](std::u16string_view a, std::u16string_view b) { return CompareNoCase(a, b) < 0; });
+    entries_.insert(allPosition, std::u16string_view(allText_));
+}
+
+int CFilterBox::FindStartingWith(std::u16string_view text) const
+{
+    const size_t count = entries_.size();
+    for (size_t step = 1; step <= count; ++step) {
+        const size_t i = step % count;
+        const std::u16string_view entry = entries_[i];
+        if (entry.size() >= text.size() && CompareNoCase(entry.substr(0, text.size()), text) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+CHotspotView::CHotspotView(CHotspotList& list)
+    : list_(list),
+      boxes_{CFilterBox(u" <All Types> "), CFilterBox(u" <All Locations> "), CFilterBox(u" <All Addresses> "),
+             CFilterBox(u" <All Regions> "), CFilterBox(u" <All Operators> "), CFilterBox(u" <All SSID> ")}
+{
+    for (auto& box : boxes_)
+        box.SetChangeHandler([this] { ApplyFilters(); });
+}
+
+void CHotspotView::Reload()
+{
+    view_.resize(list_.Records().size());
+    std::iota(view_.begin(), view_.end(), 0u);
+    if (sink_)
+        sink_->RowsReplaced();
+    FillFilterBoxes();
+}
+
+void CHotspotView::FillFilterBoxes()
+{
+    // Selecting the first entries must not start applications.
+    ApplyingMark mark(applying_);
+    const auto index = list_.CategoryIndex();
+    for (const HotspotCategory category :
+         {CATEGORY_TYPES, CATEGORY_LOCATIONS, CATEGORY_ADDRESSES, CATEGORY_REGIONS, CATEGORY_OPERATORS, CATEGORY_SSID}) {
+        boxes_[category].Fill(index, category, nullptr, false);
+        boxes_[category].Select(0);
+    }
+    if (sink_)
+        sink_->BoxesChanged();
+}
+
+void CHotspotView::ApplyFilters()
+{
+    if (applying_)
+        return;
+    ApplyingMark mark(applying_);
+
+    const CSearchPattern search(searchText_);
+    view_.clear();
+
+    std::array<std::u16string, kHotspotCategories> values;
+    bool anyFilter = false;
+    for (int category = 0; category < kHotspotCategories; ++category) {
+        values[category] = std::u16string(boxes_[category].FilterValue());
+        anyFilter = anyFilter || !values[category].empty();
+    }
+    filterIndicator_ = anyFilter;
+    if (sink_)
+        sink_->ShowFilterIndicator(filterIndicator_);
+
+    const auto index = list_.CategoryIndex();
+    std::array<uint32_t, kHotspotCategories> wanted{};
+    std::array<bool, kHotspotCategories> filtered{};
+    for (int category = 0; category < kHotspotCategories; ++category) {
+        const auto which = static_cast<HotspotCategory>(category);
+        filtered[category] = !values[category].empty();
+        // A value that no record has matches no record.
+        wanted[category] = filtered[category] ? index->Find(which, values[category]) : kNoValue;
+        shown_[category].assign(index->Values(which).size(), 0);
+    }
+    bool emptySsidShown = false;
+
+    const auto& records = list_.Records();
+    for (size_t r = 0; r < records.size(); ++r) {
+        const auto passes = [&](HotspotCategory category) {
+            return !filtered[category] || index->ValueOf(category, r) == wanted[category];
+        };
+        if (!passes(CATEGORY_TYPES) || !passes(CATEGORY_LOCATIONS) || !passes(CATEGORY_OPERATORS) ||
+            !passes(CATEGORY_REGIONS))
+            continue;
+        const auto pieces = index->SsidPiecesOf(r);
+        if (filtered[CATEGORY_SSID] &&
+            std::find(pieces.begin(), pieces.end(), wanted[CATEGORY_SSID]) == pieces.end())
+            continue;
+        if (!passes(CATEGORY_ADDRESSES))
+            continue;
+        if (!search.Empty() && !records[r].MatchesSearch(search))
+            continue;
+
+        view_.push_back(static_cast<uint32_t>(r));
+        for (int category = 0; category < CATEGORY_SSID; ++category)
+            shown_[category][index->ValueOf(static_cast<HotspotCategory>(category), r)] = 1;
+        for (const uint32_t piece : pieces) {
+            if (piece == kEmptySsidPiece)
+                emptySsidShown = true;
+            else
+                shown_[CATEGORY_SSID][piece] = 1;
+        }
+    }
+
+    for (const HotspotCategory category : kRefillOrder) {
+        CFilterBox& box = boxes_[category];
+        box.Fill(index, category, &shown_[category], category == CATEGORY_SSID && emptySsidShown);
+        box.Select(filtered[category] ? box.FindStartingWith(values[category]) : 0);
+    }
+    if (sink_)
+        sink_->BoxesChanged();
+
+    SortView();
+    if (sink_)
+        sink_->RowsReplaced();
+}
+
+void CHotspotView::ResetFilters()
+{
+    if (!filterIndicator_)
+        return;
+    {
+        ApplyingMark mark(applying_);
+        for (const HotspotCategory category : kRefillOrder)
+            boxes_[category].Select(0);
+    }
+    ApplyFilters();
+}
+
+void CHotspotView::SortByColumn(int column)
+{
+    if (column < 0 || column > kHotspotColumns)
+        return;
+    if (column == sortColumn_) {
+        descending_ = !descending_;
+    } else {
+        sortColumn_ = column;
+        descending_ = false;
+    }
+    SortView();
+    if (sink_)
+        sink_->RowsReordered();
+}
+
+void CHotspotView::SortView()
+{
+    if (sortColumn_ < 0 || sortColumn_ >= kHotspotColumns)
+        return;
+    // The list keeps every record in each column's order; the view's rows
+    // are picked out of it, so a sort costs one pass.
+    const size_t count = list_.Records().size();
+    const auto& order = list_.ColumnOrder(sortColumn_);
+    inView_.assign(count, 0);
+    for (const uint32_t record : view_)
+        if (record < count)
+            inView_[record] = 1;
+    view_.clear();
+    if (descending_) {
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            if (inView_[*it])
+                view_.push_back(*it);
+    } else {
+        for (const uint32_t record : order)
+            if (inView_[record])
+                view_.push_back(record);
+    }
+}
+
+void CHotspotView::SetSearchText(std::u16string text)
+{
+    searchText_ = std::move(text);
+    ApplyFilters();
+}
+
+void CHotspotView::DropRowsBeyondList()
+{
+    const size_t count = list_.Records().size();
+    std::erase_if(view_, [count](uint32_t record) { return record >= count; });
+    if (sink_)
+        sink_->RowsReplaced();
+}
+
+const CHotspotRecord* CHotspotView::RecordAtRow(size_t row) const
+{
+    if (row >= view_.size())
+        return nullptr;
+    const auto& records = list_.Records();
+    const uint32_t record = view_[row];
+    return record < records.size() ? &records[record] : nullptr;
+}
+
+std::u16string_view CHotspotView::CellText(size_t row, int column)
+{
+    const CHotspotRecord* record = RecordAtRow(row);
+    if (!record)
+        return {};
+    switch (column) {
+    case 0:
+        cellText_.assign(record->EqaEnabled() ? u"* " : u"  ");
+        cellText_.append(record->LocationType());
+        return cellText_;
+    case 1:
+        return record->LocationName();
+    case 2:
+        return record->StreetAddress();
+    case 3:
+        return record->Description();
+    case 4:
+        return record->Region();
+    case 5:
+        return record->Operator();
+    case 6:
+        return record->Ssids();
+    default:
+        return {};
+    }
+}

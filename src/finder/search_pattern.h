@@ -1,0 +1,22 @@
+#pragma once
+// The search box's text prepared once for a pass over many records: the
+// search folds only the ASCII letters A-Z to a-z.
+#include <string>
+#include <string_view>
+
+class CSearchPattern {
+public:
+    explicit CSearchPattern(std::u16string_view text);
+
+    bool Empty() const { return folded_.empty(); }
+    const std::u16string& Text() const { return text_; }
+    // True when the text holds the character that separates a record's fields.
+    bool HoldsZero() const { return holdsZero_; }
+    // Whether the pattern occurs in the text, ASCII case folded.
+    bool OccursIn(std::u16string_view text) const;
+
+private:
+    std::u16string text_;
+    std::u16string folded_;
+    bool holdsZero_ = false;
+};
