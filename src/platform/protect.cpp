@@ -1,0 +1,180 @@
+#include "platform/protect.h"
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/machine_store.h"
+
+namespace {
+
+// Blob: version, nonce, description length (32-bit little-endian), the
+// description in UTF-16LE, cipher text, tag. Everything before the cipher
+// text, followed by the entropy, is the additional authenticated data.
+constexpr std::uint8_t kVersion = 1;
+constexpr std::size_t kKeySize = 32;
+constexpr std::size_t kNonceSize = 12;
+constexpr std::size_t kTagSize = 16;
+constexpr std::size_t kHeaderSize = 1 + kNonceSize + 4;
+constexpr std::size_t kMaxDescriptionBytes = 4096;
+constexpr std::size_t kMaxDataBytes = 1 << 20;
+
+using MachineKeyBytes = std::array<std::uint8_t, kKeySize>;
+
+struct CipherContext {
+    CipherContext() : ctx(EVP_CIPHER_CTX_new()) {}
+    ~CipherContext() { EVP_CIPHER_CTX_free(ctx); }
+    CipherContext(const CipherContext&) = delete;
+    CipherContext& operator=(const CipherContext&) = delete;
+    EVP_CIPHER_CTX* ctx;
+};
+
+struct WipedKey {
+    ~WipedKey() { SecureWipe(bytes.data(), bytes.size()); }
+    MachineKeyBytes bytes{};
+};
+
+bool ReadMachineKey(const std::filesystem::path& file, MachineKeyBytes& key)
+{
+    std::vector<std::uint8_t> bytes;
+    const bool ok = ReadPrivateFile(file, kKeySize, bytes) && bytes.size() == kKeySize;
+    if (ok)
+        std::memcpy(key.data(), bytes.data(), kKeySize);
+    SecureWipe(bytes.data(), bytes.capacity());
+    return ok;
+}
+
+// Made once per machine; when two writers race, the first key linked in wins.
+bool ReadOrMakeMachineKey(const std::filesystem::path& folder, const std::filesystem::path& file,
+                          MachineKeyBytes& key)
+{
+    if (ReadMachineKey(file, key))
+        return true;
+    if (!MakePrivateFolder(folder))
+        return false;
+    WipedKey fresh;
+    if (!SystemRandomBytes(fresh.bytes))
+        return false;
+    if (WritePrivateFile(file, fresh.bytes, false)) {
+        key = fresh.bytes;
+        return true;
+    }
+    return errno == EEXIST && ReadMachineKey(file, key);
+}
+
+bool AddAad(EVP_CIPHER_CTX* ctx, std::span<const std::uint8_t> bytes)
+{
+    int ignored = 0;
+    return bytes.empty() || EVP_CipherUpdate(ctx, nullptr, &ignored, bytes.data(), static_cast<int>(bytes.size())) == 1;
+}
+
+}  // namespace
+
+void SecureWipe(void* data, std::size_t size)
+{
+    if (data && size)
+        OPENSSL_cleanse(data, size);
+}
+
+bool SystemRandomBytes(std::span<std::uint8_t> out)
+{
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t n = ::getrandom(out.data() + done, out.size() - done, 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+MachineProtection::MachineProtection(std::filesystem::path folder) : folder_(std::move(folder)) {}
+
+bool MachineProtection::Protect(std::span<const std::uint8_t> data, std::u16string_view description,
+                                std::span<const std::uint8_t> entropy, std::vector<std::uint8_t>& blob) const
+{
+    const std::size_t descriptionBytes = 2 * description.size();
+    if (data.size() > kMaxDataBytes || descriptionBytes > kMaxDescriptionBytes || entropy.size() > kMaxDataBytes)
+        return false;
+    WipedKey key;
+    if (!ReadOrMakeMachineKey(folder_, KeyFile(), key.bytes))
+        return false;
+
+    std::vector<std::uint8_t> out(kHeaderSize + descriptionBytes + data.size() + kTagSize);
+    out[0] = kVersion;
+    if (!SystemRandomBytes(std::span(out).subspan(1, kNonceSize)))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        out[1 + kNonceSize + i] = static_cast<std::uint8_t>(descriptionBytes >> (8 * i));
+    for (std::size_t i = 0; i < description.size(); ++i) {
+        out[kHeaderSize + 2 * i] = static_cast<std::uint8_t>(description[i] & 0xFF);
+        out[kHeaderSize + 2 * i + 1] = static_cast<std::uint8_t>(description[i] >> 8);
+    }
+    const std::size_t cipherAt = kHeaderSize + descriptionBytes;
+
+    // GCM writes nothing at the end; an empty message still needs a place to point at.
+    std::uint8_t none[kTagSize];
+    CipherContext cipher;
+    int produced = 0;
+    int finalPart = 0;
+    const bool ok = cipher.ctx && EVP_EncryptInit_ex(cipher.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+                    EVP_EncryptInit_ex(cipher.ctx, nullptr, nullptr, key.bytes.data(), out.data() + 1) == 1 &&
+                    AddAad(cipher.ctx, std::span(out).first(cipherAt)) && AddAad(cipher.ctx, entropy) &&
+                    (data.empty() || EVP_EncryptUpdate(cipher.ctx, out.data() + cipherAt, &produced, data.data(),
+                                                       static_cast<int>(data.size())) == 1) &&
+                    EVP_EncryptFinal_ex(cipher.ctx, data.empty() ? none : out.data() + cipherAt + produced, &finalPart) == 1 &&
+                    static_cast<std::size_t>(produced + finalPart) == data.size() &&
+                    EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize,
+                                        out.data() + cipherAt + data.size()) == 1;
+    if (!ok)
+        return false;
+    blob.swap(out);
+    return true;
+}
+
+bool MachineProtection::Unprotect(std::span<const std::uint8_t> blob, std::span<const std::uint8_t> entropy,
+                                  SecretBytes& data) const
+{
+    if (blob.size() < kHeaderSize + kTagSize || blob[0] != kVersion || entropy.size() > kMaxDataBytes)
+        return false;
+    std::size_t descriptionBytes = 0;
+    for (int i = 0; i < 4; ++i)
+        descriptionBytes |= static_cast<std::size_t>(blob[1 + kNonceSize + i]) << (8 * i);
+    if (descriptionBytes > kMaxDescriptionBytes || blob.size() - kHeaderSize - kTagSize < descriptionBytes)
+        return false;
+    const std::size_t cipherAt = kHeaderSize + descriptionBytes;
+    const std::size_t cipherSize = blob.size() - cipherAt - kTagSize;
+
+    WipedKey key;
+    if (!ReadMachineKey(KeyFile(), key.bytes))
+        return false;
+
+    // The tag is checked before anything leaves: a failed check clears the output.
+    SecretBytes out(cipherSize);
+    std::array<std::uint8_t, kTagSize> tag{};
+    std::memcpy(tag.data(), blob.data() + cipherAt + cipherSize, kTagSize);
+    std::uint8_t none[kTagSize];
+    CipherContext cipher;
+    int produced = 0;
+    int finalPart = 0;
+    const bool ok = cipher.ctx && EVP_DecryptInit_ex(cipher.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+                    EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+                    EVP_DecryptInit_ex(cipher.ctx, nullptr, nullptr, key.bytes.data(), blob.data() + 1) == 1 &&
+                    AddAad(cipher.ctx, blob.first(cipherAt)) && AddAad(cipher.ctx, entropy) &&
+                    (cipherSize == 0 || EVP_DecryptUpdate(cipher.ctx, out.data(), &produced, blob.data() + cipherAt,
+                                                          static_cast<int>(cipherSize)) == 1) &&
+                    EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
+                    EVP_DecryptFinal_ex(cipher.ctx, out.empty() ? none : out.data() + produced, &finalPart) == 1 &&
+                    static_cast<std::size_t>(produced + finalPart) == cipherSize;
+    if (!ok)
+        return false;
+    data.swap(out);
+    return true;
+}

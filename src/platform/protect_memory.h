@@ -1,0 +1,43 @@
+#pragma once
+// Memory that held a user name or password in clear is overwritten with
+// zeros before it is released.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+// Overwrites with zeros in a way the compiler does not drop.
+void SecureWipe(void* data, std::size_t size);
+
+// Clears every block it hands back, so a growing vector leaves no copies behind.
+template <typename T>
+struct ZeroingAllocator {
+    using value_type = T;
+    ZeroingAllocator() = default;
+    template <typename U>
+    ZeroingAllocator(const ZeroingAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(std::size_t n) { return std::allocator<T>().allocate(n); }
+    void deallocate(T* p, std::size_t n) noexcept
+    {
+        SecureWipe(p, n * sizeof(T));
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U>
+    bool operator==(const ZeroingAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+using SecretBytes = std::vector<std::uint8_t, ZeroingAllocator<std::uint8_t>>;
+
+// Clears a string's whole buffer (short strings live inside the object,
+// where no allocator sees them) and empties it.
+template <typename String>
+void WipeString(String& text)
+{
+    SecureWipe(text.data(), text.capacity() * sizeof(typename String::value_type));
+    text.clear();
+}

@@ -1,0 +1,10 @@
+#pragma once
+// Runs a command-line tool directly (no shell): the arguments reach it as
+// they are, whatever bytes they hold.
+#include <optional>
+#include <string>
+#include <vector>
+
+// argv[0] is looked up on PATH. Returns the tool's standard output when it
+// ran and exited with 0.
+std::optional<std::string> RunTool(const std::vector<std::string>& argv);
