@@ -35,11 +35,19 @@ bool MatchesDigestFile(const DigestValue& computed, const std::u16string& digest
 
 }  // namespace
 
+std::vector<std::u16string> InstallDigestFiles(const std::u16string& folder, const std::u16string& programFile)
+{
+    return {folder + u"/data/config.xml", folder + u"/data/hotspots.csv", folder + u"/data/dashboard.zip",
+            programFile};
+}
+
 bool ComputeInstallDigest(const std::u16string& folder, const std::u16string& programFile, DigestValue& value)
 {
     return ComputeDigest(value, [&](CFileDigest& digest) {
-        return digest.AddFile(folder + u"/data/config.xml") && digest.AddFile(folder + u"/data/hotspots.csv") &&
-               digest.AddFile(folder + u"/data/dashboard.zip") && digest.AddFile(programFile);
+        for (const auto& file : InstallDigestFiles(folder, programFile))
+            if (!digest.AddFile(file))
+                return false;
+        return true;
     });
 }
 

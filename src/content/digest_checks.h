@@ -5,6 +5,7 @@
 //   db.dat       the installed dashboard tree
 // Each check computes a fresh digest; true only when it equals the stored one.
 #include <string>
+#include <vector>
 
 #include "content/digest_value.h"
 
@@ -12,8 +13,10 @@
 inline constexpr char16_t kProgramFileName[] = u"nuvella-connect";
 inline constexpr char kDigestAlgorithm[] = "SHA512";
 
-// The installation digest over data/config.xml, data/hotspots.csv,
-// data/dashboard.zip below the folder, then the program file.
+// The files of the installation digest, in their order: data/config.xml,
+// data/hotspots.csv, data/dashboard.zip below the folder, then the program
+// file.
+std::vector<std::u16string> InstallDigestFiles(const std::u16string& folder, const std::u16string& programFile);
 bool ComputeInstallDigest(const std::u16string& folder, const std::u16string& programFile, DigestValue& value);
 // Writes default.dat for the installation laid out in the folder, whose
 // program file is folder + "/nuvella-connect". Used by the installation

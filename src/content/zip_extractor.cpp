@@ -80,7 +80,8 @@ int OpenFolderChain(int rootFd, const std::vector<std::string>& pieces)
 
 // Writes one entry below rootFd. False only when its data cannot be read or
 // written completely; a target that cannot be made is skipped.
-bool ExtractEntry(unzFile zip, int rootFd, std::u16string name, bool overwrite, bool& dataRead)
+bool ExtractEntry(unzFile zip, int rootFd, std::u16string name, const unz_file_info& info, bool overwrite,
+                  bool& dataRead)
 {
     ReplaceAll(name, u"\\", u"/");
     const bool isFolder = name.back() == u'/';
@@ -100,25 +101,28 @@ bool ExtractEntry(unzFile zip, int rootFd, std::u16string name, bool overwrite, 
     if (isFolder || parent.Get() < 0)
         return true;
 
-    struct stat info {};
-    if (!overwrite && ::fstatat(parent.Get(), leaf.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(info.st_mode))
+    struct stat target {};
+    if (!overwrite && ::fstatat(parent.Get(), leaf.c_str(), &target, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISDIR(target.st_mode))
         return true;
     // O_NOFOLLOW: a link standing at the target is never written through.
     Fd file(::openat(parent.Get(), leaf.c_str(),
                      O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (file.Get() < 0 || ::fstat(file.Get(), &target) != 0 || !S_ISREG(target.st_mode))
         return true;
 
     dataRead = true;
     char piece[kPieceSize];
+    unsigned long total = 0;
     for (;;) {
         const int got = unzReadCurrentFile(zip, piece, sizeof piece);
         if (got < 0)
             return false;
         if (got == 0)
-            return true;
+            return total == info.uncompressed_size;  // a stream that ends early is damaged
         if (!WriteAll(file.Get(), piece, static_cast<size_t>(got)))
             return false;
+        total += static_cast<unsigned long>(got);
     }
 }
 
@@ -197,7 +201,7 @@ bool CZipExtractor::ExtractAll(const std::u16string& destination, bool overwrite
         bool dataRead = false;
         bool written = true;
         if (IsSafeEntryName(name) && !IsLinkEntry(info))
-            written = ExtractEntry(zip, root.Get(), name, overwrite, dataRead);
+            written = ExtractEntry(zip, root.Get(), name, info, overwrite, dataRead);
         // A checksum error shows only when the entry is closed after its
         // data was read in full; a damaged package must not count as applied.
         const int closed = unzCloseCurrentFile(zip);
