@@ -72,6 +72,30 @@ bool AddAad(EVP_CIPHER_CTX* ctx, std::span<const std::uint8_t> bytes)
     return bytes.empty() || EVP_CipherUpdate(ctx, nullptr, &ignored, bytes.data(), static_cast<int>(bytes.size())) == 1;
 }
 
+// One AES-256-GCM pass over in. Encrypting writes the tag; decrypting
+// checks it, and the caller drops the output when the check fails.
+bool RunGcm(bool encrypt, const MachineKeyBytes& key, const std::uint8_t* nonce, std::span<const std::uint8_t> header,
+            std::span<const std::uint8_t> entropy, std::span<const std::uint8_t> in, std::uint8_t* out,
+            std::uint8_t* tag)
+{
+    // GCM writes nothing at the end; an empty message still needs a place to point at.
+    std::uint8_t none[kTagSize];
+    const int enc = encrypt ? 1 : 0;
+    CipherContext cipher;
+    int produced = 0;
+    int finalPart = 0;
+    return cipher.ctx && EVP_CipherInit_ex(cipher.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr, enc) == 1 &&
+           EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
+           EVP_CipherInit_ex(cipher.ctx, nullptr, nullptr, key.data(), nonce, enc) == 1 && AddAad(cipher.ctx, header) &&
+           AddAad(cipher.ctx, entropy) &&
+           (in.empty() ||
+            EVP_CipherUpdate(cipher.ctx, out, &produced, in.data(), static_cast<int>(in.size())) == 1) &&
+           (encrypt || EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1) &&
+           EVP_CipherFinal_ex(cipher.ctx, in.empty() ? none : out + produced, &finalPart) == 1 &&
+           static_cast<std::size_t>(produced + finalPart) == in.size() &&
+           (!encrypt || EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize, tag) == 1);
+}
+
 }  // namespace
 
 void SecureWipe(void* data, std::size_t size)
@@ -118,21 +142,8 @@ bool MachineProtection::Protect(std::span<const std::uint8_t> data, std::u16stri
     }
     const std::size_t cipherAt = kHeaderSize + descriptionBytes;
 
-    // GCM writes nothing at the end; an empty message still needs a place to point at.
-    std::uint8_t none[kTagSize];
-    CipherContext cipher;
-    int produced = 0;
-    int finalPart = 0;
-    const bool ok = cipher.ctx && EVP_EncryptInit_ex(cipher.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-                    EVP_EncryptInit_ex(cipher.ctx, nullptr, nullptr, key.bytes.data(), out.data() + 1) == 1 &&
-                    AddAad(cipher.ctx, std::span(out).first(cipherAt)) && AddAad(cipher.ctx, entropy) &&
-                    (data.empty() || EVP_EncryptUpdate(cipher.ctx, out.data() + cipherAt, &produced, data.data(),
-                                                       static_cast<int>(data.size())) == 1) &&
-                    EVP_EncryptFinal_ex(cipher.ctx, data.empty() ? none : out.data() + cipherAt + produced, &finalPart) == 1 &&
-                    static_cast<std::size_t>(produced + finalPart) == data.size() &&
-                    EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_GET_TAG, kTagSize,
-                                        out.data() + cipherAt + data.size()) == 1;
+    const bool ok = RunGcm(true, key.bytes, out.data() + 1, std::span(out).first(cipherAt), entropy, data,
+                           out.data() + cipherAt, out.data() + cipherAt + data.size());
     if (!ok)
         return false;
     blob.swap(out);
@@ -160,19 +171,8 @@ bool MachineProtection::Unprotect(std::span<const std::uint8_t> blob, std::span<
     SecretBytes out(cipherSize);
     std::array<std::uint8_t, kTagSize> tag{};
     std::memcpy(tag.data(), blob.data() + cipherAt + cipherSize, kTagSize);
-    std::uint8_t none[kTagSize];
-    CipherContext cipher;
-    int produced = 0;
-    int finalPart = 0;
-    const bool ok = cipher.ctx && EVP_DecryptInit_ex(cipher.ctx, EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-                    EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
-                    EVP_DecryptInit_ex(cipher.ctx, nullptr, nullptr, key.bytes.data(), blob.data() + 1) == 1 &&
-                    AddAad(cipher.ctx, blob.first(cipherAt)) && AddAad(cipher.ctx, entropy) &&
-                    (cipherSize == 0 || EVP_DecryptUpdate(cipher.ctx, out.data(), &produced, blob.data() + cipherAt,
-                                                          static_cast<int>(cipherSize)) == 1) &&
-                    EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
-                    EVP_DecryptFinal_ex(cipher.ctx, out.empty() ? none : out.data() + produced, &finalPart) == 1 &&
-                    static_cast<std::size_t>(produced + finalPart) == cipherSize;
+    const bool ok = RunGcm(false, key.bytes, blob.data() + 1, blob.first(cipherAt), entropy,
+                           blob.subspan(cipherAt, cipherSize), out.data(), tag.data());
     if (!ok)
         return false;
     data.swap(out);
