@@ -266,8 +266,3 @@ const std::vector<uint32_t>& CHotspotList::ColumnOrder(int column)
     }
     return order;
 }
-
-void CHotspotList::SetSleep(std::function<void(unsigned)> sleep)
-{
-    sleep_ = std::move(sleep);
-}

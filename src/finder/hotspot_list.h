@@ -3,7 +3,6 @@
 // and the caches that the finder's view builds over them.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "finder/category_index.h"
 #include "finder/csv_reader.h"
 #include "finder/hotspot_record.h"
+#include "http/clock.h"
 
 class CHotspotList {
 public:
@@ -40,12 +40,13 @@ public:
     // code unit; made on first request, dropped by Clear.
     const std::vector<uint32_t>& ColumnOrder(int column);
 
-    // Fetches the service's list when it is newer than stamp: the new stamp
-    // (> 0) when the list was replaced, 0 when the server's is not newer,
-    // -1 on failure.
-    int64_t Update(const std::u16string& url, DateStamp stamp);
-    // The one-second sleeps of Update's polling; tests make them instant.
-    void SetSleep(std::function<void(unsigned milliseconds)> sleep);
+    // Fetches the service's list into "/data/hotspots.tmp" when it is newer
+    // than stamp, reads it into this list and keeps a copy as
+    // "/data/hotspots1.csv". Returns the new stamp (> 0) when the list was
+    // replaced, 0 when the server's list is not newer, -1 on failure (the
+    // list is then read again from its files if it had been cleared). The
+    // clock sleeps between the looks at the request.
+    int64_t Update(const std::u16string& url, DateStamp stamp, IClock& clock = SystemClock());
 
 private:
     static int OnCsvEvent(int event, const CsvField* field, void* context);
@@ -56,7 +57,6 @@ private:
     uint64_t generation_ = 0;
     std::shared_ptr<const CCategoryIndex> index_;
     std::array<std::vector<uint32_t>, 7> columnOrders_;
-    std::function<void(unsigned)> sleep_;
 
     // Parsing state: the record being built keeps its texts in one buffer.
     bool building_ = false;

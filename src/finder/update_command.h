@@ -1,0 +1,11 @@
+#pragma once
+// The finder window's Update command: fetches a newer hotspot list, records
+// its stamp in the configuration and tells the user how it went.
+#include "content/content_manager.h"
+#include "finder/hotspot_list.h"
+#include "finder/hotspot_view.h"
+#include "http/clock.h"
+
+// owner is the finder window, for the message box. Returns Update's result.
+int64_t RunHotspotUpdate(CContentManager& content, CHotspotList& list, CHotspotView& view, void* owner,
+                         IClock& clock);
