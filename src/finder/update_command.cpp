@@ -4,7 +4,7 @@
 #include "app/string_table.h"
 
 int64_t RunHotspotUpdate(CContentManager& content, CHotspotList& list, CHotspotView& view, void* owner,
-                         IClock& clock)
+                         IClock& clock, const std::function<void()>& fetched)
 {
     CClientConfig* config = content.GetConfig();
     if (!config) {
@@ -14,6 +14,8 @@ int64_t RunHotspotUpdate(CContentManager& content, CHotspotList& list, CHotspotV
     CLocalStore& store = config->wifiFinderStore;
     const uint64_t generation = list.Generation();
     const int64_t result = list.Update(store.url, store.stamp, clock);
+    if (fetched)
+        fetched();
     if (result > 0) {
         store.stamp = result;
         content.SaveConfig();

@@ -6,6 +6,10 @@
 #include "finder/hotspot_view.h"
 #include "http/clock.h"
 
-// owner is the finder window, for the message box. Returns Update's result.
+#include <functional>
+
+// owner is the finder window, for the message box; fetched, when given, is
+// called as soon as the request is over, before anything is shown. Returns
+// Update's result.
 int64_t RunHotspotUpdate(CContentManager& content, CHotspotList& list, CHotspotView& view, void* owner,
-                         IClock& clock);
+                         IClock& clock, const std::function<void()>& fetched = {});

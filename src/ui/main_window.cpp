@@ -17,6 +17,7 @@
 #include "content/content_manager.h"
 #include "session/dashboard_pages.h"
 #include "ui/browser_control.h"
+#include "ui/finder_window.h"
 
 namespace {
 
@@ -268,7 +269,11 @@ void CNVXClientWinDlg::OnGoForward()
         browser_->GoForward();
 }
 
-void CNVXClientWinDlg::OnWifiFinder() {}
+void CNVXClientWinDlg::OnWifiFinder()
+{
+    CWiFiFinderDlg finder(contentManager_.get(), this);
+    finder.exec();
+}
 
 void CNVXClientWinDlg::OnTimer(int id)
 {

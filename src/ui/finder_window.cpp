@@ -1,0 +1,392 @@
+#include "ui/finder_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolTip>
+
+#include "app/message_box.h"
+#include "app/string_table.h"
+#include "content/content_manager.h"
+#include "finder/update_command.h"
+#include "ui/hotspot_details_window.h"
+#include "ui/main_window.h"
+#include "ui/main_window_layout.h"
+
+namespace {
+
+constexpr const char16_t* kColumnCaptions[kHotspotColumns] = {
+    u"Location Type", u"Location Name", u"Street Address", u"Description", u"Region", u"Operator", u"SSID"};
+
+struct FilterPlace {
+    HotspotCategory category;
+    FinderControl id;
+    int x;
+    int droppedHeight;  // dialog units of the open list
+};
+// Left to right.
+constexpr FilterPlace kFilterPlaces[kHotspotCategories] = {
+    {CATEGORY_TYPES, IDC_FINDER_TYPES, 9, 149},        {CATEGORY_LOCATIONS, IDC_FINDER_LOCATIONS, 73, 149},
+    {CATEGORY_ADDRESSES, IDC_FINDER_ADDRESSES, 137, 149}, {CATEGORY_REGIONS, IDC_FINDER_REGIONS, 201, 149},
+    {CATEGORY_OPERATORS, IDC_FINDER_OPERATORS, 265, 60}, {CATEGORY_SSID, IDC_FINDER_SSID, 329, 58},
+};
+
+QString ToQString(std::u16string_view text)
+{
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+// The reset button's picture: a circular arrow, 16 by 16 pixels.
+QIcon MakeResetIcon(const QColor& colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour, 2.0, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(QRectF(3, 3, 10, 10), 60 * 16, 280 * 16);
+    QPainterPath head;
+    head.moveTo(9.5, 0.5);
+    head.lineTo(14.5, 3.5);
+    head.lineTo(9.5, 6.5);
+    head.closeSubpath();
+    painter.fillPath(head, colour);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+// Sleeps by running the event loop, so that the window keeps painting while
+// the update waits; the window takes no input meanwhile.
+class CPaintingClock : public IClock {
+public:
+    CalendarRecord LocalTime() override { return SystemClock().LocalTime(); }
+    void Sleep(unsigned milliseconds) override
+    {
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(milliseconds), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+};
+
+}  // namespace
+
+int CHotspotTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(view_.RowCount());
+}
+
+int CHotspotTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kHotspotColumns;
+}
+
+QVariant CHotspotTableModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    return ToQString(view_.CellText(static_cast<size_t>(index.row()), index.column()));
+}
+
+QVariant CHotspotTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < kHotspotColumns)
+        return ToQString(kColumnCaptions[section]);
+    if (orientation == Qt::Horizontal && role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+    return {};
+}
+
+void CHotspotTableModel::Replace()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+void CHotspotTableModel::Repaint()
+{
+    if (view_.RowCount() > 0)
+        emit dataChanged(index(0, 0), index(static_cast<int>(view_.RowCount()) - 1, kHotspotColumns - 1));
+}
+
+int CFilterBoxModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(box_.Count());
+}
+
+QVariant CFilterBoxModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || static_cast<size_t>(index.row()) >= box_.Count())
+        return {};
+    return ToQString(box_.Entry(static_cast<size_t>(index.row())));
+}
+
+void CFilterBoxModel::Refill()
+{
+    beginResetModel();
+    endResetModel();
+}
+
+CWiFiFinderDlg::CWiFiFinderDlg(CContentManager* content, QWidget* parent)
+    : QDialog(parent),
+      content_(content),
+      activeReset_(MakeResetIcon(QColor(0, 102, 204))),
+      inactiveReset_(MakeResetIcon(QColor(160, 160, 160)))
+{
+    setWindowTitle(QString::fromStdU16String(LoadResourceString(IDS_WIFI_FINDER)));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // Tooltips show even while the window is not the active one.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    CreateControls();
+    view_.SetSink(this);
+    OnInitDialog();
+    resize(DialogUnitsToPixelsX(420), DialogUnitsToPixelsY(281));
+}
+
+CWiFiFinderDlg::~CWiFiFinderDlg()
+{
+    view_.SetSink(nullptr);
+}
+
+void CWiFiFinderDlg::CreateControls()
+{
+    searchLabel_ = new QLabel(QStringLiteral("Search"), this);
+    searchLabel_->setGeometry(DialogUnitsToPixels(QRect(221, 7, 24, 8)));
+    search_ = new QLineEdit(this);
+    search_->setGeometry(DialogUnitsToPixels(QRect(250, 5, 163, 14)));
+    filtersGroup_ = new QGroupBox(QStringLiteral("Filters"), this);
+    filtersGroup_->setGeometry(DialogUnitsToPixels(QRect(7, 18, 406, 28)));
+
+    for (const FilterPlace& place : kFilterPlaces) {
+        auto* box = new QComboBox(this);
+        auto* model = new CFilterBoxModel(view_.Box(place.category), box);
+        // A box may offer a value of every record: keep it from measuring them all.
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(4);
+        box->setModel(model);
+        if (auto* list = qobject_cast<QListView*>(box->view()))
+            list->setUniformItemSizes(true);
+        const int closedHeight = box->sizeHint().height();
+        box->setGeometry(QRect(DialogUnitsToPixels(QRect(place.x, 27, 62, 12)).topLeft(),
+                               QSize(DialogUnitsToPixelsX(62), closedHeight)));
+        const int itemHeight = std::max(1, box->fontMetrics().height() + 2);
+        box->setMaxVisibleItems(std::max(1, (DialogUnitsToPixelsY(place.droppedHeight) - closedHeight) / itemHeight));
+        const HotspotCategory category = place.category;
+        connect(box, &QComboBox::activated, this, [this, category](int index) { view_.Box(category).Select(index); });
+        filterBoxes_[place.category] = box;
+        filterModels_[place.category] = model;
+    }
+
+    reset_ = new QPushButton(this);
+    reset_->setGeometry(DialogUnitsToPixels(QRect(395, 25, 16, 16)));
+    reset_->setIconSize(QSize(16, 16));
+    reset_->setAutoDefault(false);
+    reset_->installEventFilter(this);
+
+    table_ = new QTableView(this);
+    table_->setGeometry(DialogUnitsToPixels(QRect(7, 49, 406, 208)));
+    tableModel_ = new CHotspotTableModel(view_, table_);
+    table_->setModel(tableModel_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setShowGrid(false);
+    table_->setWordWrap(false);
+    table_->setSortingEnabled(false);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 4);
+    table_->horizontalHeader()->setSectionsClickable(true);
+    table_->horizontalHeader()->setHighlightSections(false);
+    table_->horizontalHeader()->setStretchLastSection(false);
+    table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    update_ = new QPushButton(QStringLiteral("Update"), this);
+    update_->setGeometry(DialogUnitsToPixels(QRect(306, 260, 50, 14)));
+    update_->setAutoDefault(false);
+    ok_ = new QPushButton(QStringLiteral("OK"), this);
+    ok_->setGeometry(DialogUnitsToPixels(QRect(363, 260, 50, 14)));
+    ok_->setDefault(true);
+
+    connect(search_, &QLineEdit::textChanged, this,
+            [this](const QString& text) { view_.SetSearchText(text.toStdU16String()); });
+    connect(reset_, &QPushButton::clicked, this, [this] { view_.ResetFilters(); });
+    connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { view_.SortByColumn(column); });
+    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { OnDoubleClickRow(index.row()); });
+    connect(update_, &QPushButton::clicked, this, &CWiFiFinderDlg::OnUpdate);
+    connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    controlsExist_ = true;
+}
+
+void CWiFiFinderDlg::OnInitDialog()
+{
+    const QIcon icon = LoadMainIcon();
+    setWindowIcon(icon);
+    ShowFilterIndicator(false);
+
+    const int columnWidth = (table_->width() - 2 * table_->frameWidth()) / kHotspotColumns;
+    for (int column = 0; column < kHotspotColumns; ++column)
+        table_->setColumnWidth(column, columnWidth);
+
+    list_.Load();
+    Reload();
+}
+
+void CWiFiFinderDlg::Reload()
+{
+    view_.Reload();
+}
+
+QWidget* CWiFiFinderDlg::Control(FinderControl id) const
+{
+    switch (id) {
+    case IDC_FINDER_SEARCH_LABEL: return searchLabel_;
+    case IDC_FINDER_SEARCH: return search_;
+    case IDC_FINDER_FILTERS_GROUP: return filtersGroup_;
+    case IDC_FINDER_TYPES: return filterBoxes_[CATEGORY_TYPES];
+    case IDC_FINDER_LOCATIONS: return filterBoxes_[CATEGORY_LOCATIONS];
+    case IDC_FINDER_ADDRESSES: return filterBoxes_[CATEGORY_ADDRESSES];
+    case IDC_FINDER_REGIONS: return filterBoxes_[CATEGORY_REGIONS];
+    case IDC_FINDER_OPERATORS: return filterBoxes_[CATEGORY_OPERATORS];
+    case IDC_FINDER_SSID: return filterBoxes_[CATEGORY_SSID];
+    case IDC_FINDER_RESET: return reset_;
+    case IDC_FINDER_LIST: return table_;
+    case IDC_FINDER_UPDATE: return update_;
+    case IDC_FINDER_OK: return ok_;
+    }
+    return nullptr;
+}
+
+void CWiFiFinderDlg::ShowFilterIndicator(bool active)
+{
+    reset_->setIcon(active ? activeReset_ : inactiveReset_);
+    reset_->setToolTip(QString::fromStdU16String(LoadResourceString(IDS_RESET_FILTERS)));
+}
+
+void CWiFiFinderDlg::RowsReplaced()
+{
+    tableModel_->Replace();
+}
+
+void CWiFiFinderDlg::RowsReordered()
+{
+    tableModel_->Repaint();
+}
+
+void CWiFiFinderDlg::BoxesChanged()
+{
+    for (int category = 0; category < kHotspotCategories; ++category) {
+        QComboBox* box = filterBoxes_[category];
+        // Only the user's own choices reach the view.
+        const QSignalBlocker blocker(box);
+        filterModels_[category]->Refill();
+        box->setCurrentIndex(view_.Box(static_cast<HotspotCategory>(category)).Selected());
+    }
+}
+
+void CWiFiFinderDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    OnSize(width(), height());
+}
+
+void CWiFiFinderDlg::OnSize(int width, int height)
+{
+    if (!controlsExist_)
+        return;
+    const auto move = [](QWidget* widget, int x, int y, int w, int h) { widget->setGeometry(x, y, w, h); };
+
+    move(search_, width - search_->width() - 7, 5, search_->width(), search_->height());
+    move(searchLabel_, search_->x() - searchLabel_->width() - 5, (search_->height() - searchLabel_->height()) / 2 + 5,
+         searchLabel_->width(), searchLabel_->height());
+    move(filtersGroup_, filtersGroup_->x(), filtersGroup_->y(), width - 14, filtersGroup_->height());
+    move(reset_, width - 11 - reset_->width(), reset_->y(), reset_->width(), reset_->height());
+
+    const int filterWidth = (width - 22 - reset_->width() - 5) / 6 - 1;
+    QComboBox* first = filterBoxes_[CATEGORY_TYPES];
+    int x = first->x();
+    const int y = first->y();
+    const int boxHeight = first->height();
+    for (const FilterPlace& place : kFilterPlaces) {
+        move(filterBoxes_[place.category], x, y, filterWidth, boxHeight);
+        x += filterWidth + 2;
+    }
+
+    move(ok_, width - 7 - ok_->width(), height - 8 - ok_->height(), ok_->width(), ok_->height());
+    move(update_, ok_->x() - update_->width() - 5, ok_->y(), update_->width(), update_->height());
+    move(table_, table_->x(), table_->y(), width - 14, ok_->y() - table_->y() - 3);
+    update();
+}
+
+void CWiFiFinderDlg::OnDoubleClickRow(int row)
+{
+    if (row < 0)
+        return;
+    const CHotspotRecord* record = view_.RecordAtRow(static_cast<size_t>(row));
+    if (!record)
+        return;
+    CHotspotDetailDlg details(*record, this);
+    details.exec();
+}
+
+void CWiFiFinderDlg::OnUpdate()
+{
+    if (updating_)
+        return;
+    if (!content_) {
+        ShowResourceMessage(static_cast<QWidget*>(this), IDS_WIFI_FINDER, IDS_HOTSPOTS_NETWORK_PROBLEM, MB_OK);
+        return;
+    }
+    // The window shows that it works and takes no input until the request is over.
+    updating_ = true;
+    setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool busy = true;
+    const auto done = [this, &busy] {
+        if (!busy)
+            return;
+        busy = false;
+        QApplication::restoreOverrideCursor();
+        setEnabled(true);
+        updating_ = false;
+    };
+    CPaintingClock paintingClock;
+    IClock& clock = testClock_ ? *testClock_ : static_cast<IClock&>(paintingClock);
+    RunHotspotUpdate(*content_, list_, view_, static_cast<QWidget*>(this), clock, done);
+    done();
+}
+
+void CWiFiFinderDlg::closeEvent(QCloseEvent* event)
+{
+    if (updating_) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void CWiFiFinderDlg::reject()
+{
+    if (!updating_)
+        QDialog::reject();
+}
+
+bool CWiFiFinderDlg::eventFilter(QObject* watched, QEvent* event)
+{
+    // The reset button's tip shows at once.
+    if (watched == reset_ && event->type() == QEvent::Enter)
+        QToolTip::showText(QCursor::pos(), reset_->toolTip(), reset_);
+    return QDialog::eventFilter(watched, event);
+}
