@@ -1,0 +1,318 @@
+#include "ui/finder_window.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "app/string_table.h"
+#include "app/text.h"
+#include "content/content_manager.h"
+#include "hotspot_rows.h"
+#include "support/fake_clock.h"
+#include "support/installation.h"
+#include "support/message_recorder.h"
+#include "support/qt_application.h"
+#include "support/service_simulator.h"
+#include "ui/hotspot_details_window.h"
+
+namespace {
+
+HotspotRow Row(std::string type, std::string name, bool eqa = false)
+{
+    HotspotRow row;
+    row.type = std::move(type);
+    row.name = std::move(name);
+    row.street = row.name + " Street";
+    row.eqa = eqa;
+    return row;
+}
+
+// Runs the action once the next modal window is up, then closes that window.
+void WhenModalOpens(std::function<void(QWidget*)> action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        action(modal);
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->accept();
+    });
+}
+
+class FinderWindowTest : public testing::Test {
+protected:
+    FinderWindowTest() { TestApplication(); }
+
+    // Opens the window over the given installed list.
+    CWiFiFinderDlg& Open(const std::vector<HotspotRow>& rows)
+    {
+        installation.Write("data/hotspots.csv", CsvFile(rows));
+        window = std::make_unique<CWiFiFinderDlg>(nullptr);
+        window->show();
+        return *window;
+    }
+
+    QString Cell(int row, int column) const
+    {
+        return window->TableModel()->data(window->TableModel()->index(row, column), Qt::DisplayRole).toString();
+    }
+
+    // Chooses an entry of a filter box as the user does.
+    void Choose(HotspotCategory category, const QString& text)
+    {
+        QComboBox* box = window->FilterBox(category);
+        const int index = box->findText(text, Qt::MatchExactly);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    QRect Geometry(FinderControl id) const { return window->Control(id)->geometry(); }
+
+    TestInstallation installation;
+    MessageRecorder messages;
+    std::unique_ptr<CWiFiFinderDlg> window;
+};
+
+TEST_F(FinderWindowTest, WiderWindowWidensTheFilterBoxesBySixthsOfIt)
+{
+    CWiFiFinderDlg& finder = Open({Row("Cafe", "A")});
+    finder.resize(800, 500);
+    const int resetWidth = Geometry(IDC_FINDER_RESET).width();
+    const int f = (800 - 22 - resetWidth - 5) / 6 - 1;
+    const FinderControl order[] = {IDC_FINDER_TYPES,   IDC_FINDER_LOCATIONS, IDC_FINDER_ADDRESSES,
+                                   IDC_FINDER_REGIONS, IDC_FINDER_OPERATORS, IDC_FINDER_SSID};
+    const int left = Geometry(IDC_FINDER_TYPES).x();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(Geometry(order[i]).width(), f);
+        EXPECT_EQ(Geometry(order[i]).x(), left + i * (f + 2));
+    }
+    EXPECT_EQ(Geometry(IDC_FINDER_SEARCH).right() + 1, 800 - 7);
+    EXPECT_EQ(Geometry(IDC_FINDER_OK).right() + 1, 800 - 7);
+    EXPECT_EQ(Geometry(IDC_FINDER_OK).bottom() + 1, 500 - 8);
+    EXPECT_EQ(Geometry(IDC_FINDER_UPDATE).right() + 1 + 5, Geometry(IDC_FINDER_OK).x());
+    EXPECT_EQ(Geometry(IDC_FINDER_LIST).bottom() + 1 + 3, Geometry(IDC_FINDER_OK).y());
+    EXPECT_EQ(Geometry(IDC_FINDER_LIST).width(), 800 - 14);
+
+    std::map<int, QRect> before;
+    for (const int id : {1005, 1013, 1014, 1016, 1017, 1019, 1020, 1021, 1022, 1023, 1024, 1025, 1026})
+        before[id] = Geometry(FinderControl(id));
+
+    finder.resize(860, 500);
+    for (const FinderControl id : order) {
+        EXPECT_EQ(Geometry(id).width(), before[id].width() + 10) << id;
+        EXPECT_EQ(Geometry(id).y(), before[id].y()) << id;
+    }
+    for (const FinderControl id : {IDC_FINDER_SEARCH, IDC_FINDER_SEARCH_LABEL, IDC_FINDER_RESET})
+        EXPECT_EQ(Geometry(id), before[id].translated(60, 0)) << id;
+    for (const FinderControl id : {IDC_FINDER_LIST, IDC_FINDER_FILTERS_GROUP})
+        EXPECT_EQ(Geometry(id), before[id].adjusted(0, 0, 60, 0)) << id;
+
+    // Lower: the buttons come up, the list shortens, the filter row stays.
+    finder.resize(860, 440);
+    for (const FinderControl id : {IDC_FINDER_OK, IDC_FINDER_UPDATE})
+        EXPECT_EQ(Geometry(id), before[id].translated(60, -60)) << id;
+    EXPECT_EQ(Geometry(IDC_FINDER_LIST).height(), before[IDC_FINDER_LIST].height() - 60);
+    EXPECT_EQ(Geometry(IDC_FINDER_TYPES).y(), before[IDC_FINDER_TYPES].y());
+}
+
+TEST_F(FinderWindowTest, ListShowsColumnsAndMarksEqaHotspots)
+{
+    CWiFiFinderDlg& finder = Open({Row("Cafe", "Alpha", true), Row("Hotel", "Beta")});
+    const QStringList captions = {"Location Type", "Location Name", "Street Address", "Description",
+                                  "Region",        "Operator",      "SSID"};
+    ASSERT_EQ(finder.TableModel()->columnCount(), 7);
+    for (int column = 0; column < 7; ++column)
+        EXPECT_EQ(finder.TableModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
+                  captions[column]);
+    EXPECT_EQ(Cell(0, 0), "* Cafe");
+    EXPECT_EQ(Cell(1, 0), "  Hotel");
+    EXPECT_EQ(Cell(1, 2), "Beta Street");
+    EXPECT_EQ(finder.windowTitle(), "Wi-Fi Finder");
+    EXPECT_FALSE(finder.windowIcon().isNull());
+}
+
+TEST_F(FinderWindowTest, FilterBoxesFollowTheViewAndTheResetButtonShowsIt)
+{
+    CWiFiFinderDlg& finder = Open({Row("cafe", "A"), Row("Hotel", "B"), Row("Cafe", "C")});
+    QComboBox* types = finder.FilterBox(CATEGORY_TYPES);
+    ASSERT_EQ(types->count(), 4);
+    EXPECT_EQ(types->itemText(0), " <All Types> ");
+    EXPECT_EQ(types->itemText(1), "Cafe");
+    EXPECT_EQ(types->itemText(2), "cafe");
+    EXPECT_EQ(types->currentIndex(), 0);
+    auto* reset = static_cast<QPushButton*>(finder.Control(IDC_FINDER_RESET));
+    EXPECT_EQ(reset->toolTip(), "Reset filters");
+    const qint64 inactive = reset->icon().cacheKey();
+
+    Choose(CATEGORY_TYPES, "Hotel");
+    EXPECT_EQ(finder.TableModel()->rowCount(), 1);
+    EXPECT_EQ(types->count(), 2);
+    EXPECT_EQ(types->currentText(), "Hotel");
+    EXPECT_EQ(finder.FilterBox(CATEGORY_LOCATIONS)->count(), 2);
+    EXPECT_NE(reset->icon().cacheKey(), inactive);
+
+    QTest::mouseClick(reset, Qt::LeftButton);
+    EXPECT_EQ(finder.TableModel()->rowCount(), 3);
+    EXPECT_EQ(types->currentIndex(), 0);
+    EXPECT_FALSE(finder.View().FilterIndicator());
+}
+
+TEST_F(FinderWindowTest, TypingInTheSearchBoxFiltersAndHeaderClicksSort)
+{
+    CWiFiFinderDlg& finder = Open({Row("Cafe", "alpha"), Row("Cafe", "Zeta"), Row("Cafe", "Park")});
+    auto* search = static_cast<QLineEdit*>(finder.Control(IDC_FINDER_SEARCH));
+    QTest::keyClicks(search, "A");
+    EXPECT_EQ(finder.TableModel()->rowCount(), 3);
+    EXPECT_EQ(Cell(0, 1), "Park");  // by Location Name, upper case first
+    EXPECT_EQ(Cell(2, 1), "alpha");
+    QTest::keyClicks(search, "r");
+    EXPECT_EQ(finder.TableModel()->rowCount(), 1);
+    search->clear();
+
+    QHeaderView* header = finder.Table()->horizontalHeader();
+    const QPoint nameHeader(header->sectionViewportPosition(1) + 5, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, nameHeader);
+    EXPECT_TRUE(finder.View().Descending());
+    EXPECT_EQ(Cell(0, 1), "alpha");
+    EXPECT_EQ(Cell(2, 1), "Park");
+}
+
+TEST_F(FinderWindowTest, EnterInTheSearchBoxClosesTheWindow)
+{
+    CWiFiFinderDlg& finder = Open({Row("Cafe", "A")});
+    QWidget* search = finder.Control(IDC_FINDER_SEARCH);
+    search->setFocus();
+    QTest::keyClick(search, Qt::Key_Return);
+    EXPECT_FALSE(finder.isVisible());
+    EXPECT_EQ(finder.result(), QDialog::Accepted);
+}
+
+TEST_F(FinderWindowTest, DoubleClickAfterAFilterOpensTheRowShown)
+{
+    HotspotRow hotel = Row("Hotel", "Grand");
+    hotel.ssids = "Nuvella,Guest";
+    hotel.line3 = "Old Town";
+    CWiFiFinderDlg& finder = Open({Row("Cafe", "Alpha", true), Row("Cafe", "Bravo"), hotel});
+    Choose(CATEGORY_TYPES, "Hotel");
+    ASSERT_EQ(finder.TableModel()->rowCount(), 1);
+
+    std::u16string location, ssids, address;
+    WhenModalOpens([&](QWidget* modal) {
+        auto* details = qobject_cast<CHotspotDetailDlg*>(modal);
+        ASSERT_NE(details, nullptr);
+        location = details->Text(IDC_DETAIL_LOCATION);
+        ssids = details->Text(IDC_DETAIL_SSID);
+        address = details->Text(IDC_DETAIL_ADDRESS);
+    });
+    QTableView* table = finder.Table();
+    const QRect cell = table->visualRect(finder.TableModel()->index(0, 1));
+    // A double-click is a press and release, then a second press that doubles.
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(location, u"Grand");
+    EXPECT_EQ(ssids, u"Nuvella,Guest");
+    EXPECT_EQ(address, u"Grand Street\r\nOld Town");
+
+    // Outside the rows nothing opens.
+    finder.OnDoubleClickRow(-1);
+    finder.OnDoubleClickRow(1);
+}
+
+TEST_F(FinderWindowTest, UnreadableListGivesOnlyAllEntries)
+{
+    installation.Write("data/hotspots.csv", "");
+    window = std::make_unique<CWiFiFinderDlg>(nullptr);
+    EXPECT_EQ(window->TableModel()->rowCount(), 0);
+    for (int category = 0; category < kHotspotCategories; ++category)
+        EXPECT_EQ(window->FilterBox(static_cast<HotspotCategory>(category))->count(), 1);
+}
+
+struct DetailsCase {
+    const char* name;
+    std::string line2, line3;
+    bool eqa;
+    std::u16string address, notes;
+};
+
+class HotspotDetailsTest : public testing::TestWithParam<DetailsCase> {
+protected:
+    HotspotDetailsTest() { TestApplication(); }
+};
+
+TEST_P(HotspotDetailsTest, ShowsAddressLinesAndNotes)
+{
+    const DetailsCase& c = GetParam();
+    CHotspotRecord record;
+    record.SetText(HotspotField::StreetAddress, u"1 Main Street");
+    record.SetText(HotspotField::AddressLine2, FromUtf8(c.line2));
+    record.SetText(HotspotField::AddressLine3, FromUtf8(c.line3));
+    record.SetText(HotspotField::Ssids, u"A,B,C");
+    record.SetText(HotspotField::LastUpdated, u"2024-01-31");
+    record.SetEqaEnabled(c.eqa);
+    CHotspotDetailDlg details(record);
+    EXPECT_EQ(details.Text(IDC_DETAIL_ADDRESS), c.address);
+    EXPECT_EQ(details.Text(IDC_DETAIL_NOTES), c.notes);
+    EXPECT_EQ(details.Text(IDC_DETAIL_SSID), u"A,B,C");
+    EXPECT_EQ(details.Text(IDC_DETAIL_LAST_UPDATED), u"2024-01-31");
+    EXPECT_EQ(static_cast<QLineEdit*>(details.Box(IDC_DETAIL_SSID))->text(), "A,B,C");
+    EXPECT_EQ(details.windowTitle(), "Hotspot Details");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, HotspotDetailsTest,
+    testing::Values(DetailsCase{"NoExtraLines", "", "", false, u"1 Main Street", u""},
+                    DetailsCase{"OnlyTheThirdLine", "", "Old Town", true, u"1 Main Street\r\nOld Town", u"EQA Enabled"},
+                    DetailsCase{"BothLines", "Floor 2", "Old Town", false, u"1 Main Street\r\nFloor 2\r\nOld Town", u""}),
+    [](const testing::TestParamInfo<DetailsCase>& info) { return std::string(info.param.name); });
+
+#ifdef NVX_SERVICE_SIMULATOR
+TEST(FinderWindowUpdate, WorksWithoutInputThenReloadsAndTells)
+{
+    TestApplication();
+    ServiceSimulator service;
+    ASSERT_TRUE(service.Start(NVX_SERVICE_SIMULATOR));
+    TestConfigOptions options;
+    options.finderUrl = service.HttpUrl("/hotspots/list.csv");
+    TestInstallation installation(options);
+    CContentManager content;
+    ASSERT_TRUE(content.LoadConfig());
+    MessageRecorder messages;
+
+    CWiFiFinderDlg finder(&content);
+    finder.show();
+    ASSERT_EQ(finder.TableModel()->rowCount(), 2);
+    FakeClock clock;
+    clock.realSleep = std::chrono::milliseconds(20);
+    int looks = 0;
+    clock.onSleep = [&](int) {
+        // While it waits the window takes nothing: no close, no second update.
+        ++looks;
+        EXPECT_TRUE(finder.Updating());
+        EXPECT_FALSE(finder.isEnabled());
+        finder.reject();
+        finder.OnUpdate();
+        EXPECT_TRUE(finder.isVisible());
+    };
+    finder.SetClockForTesting(&clock);
+    QTest::mouseClick(static_cast<QPushButton*>(finder.Control(IDC_FINDER_UPDATE)), Qt::LeftButton);
+    EXPECT_GE(looks, 1);
+    EXPECT_FALSE(finder.Updating());
+    EXPECT_TRUE(finder.isEnabled());
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].caption, u"Wi-Fi Finder");
+    EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_HOTSPOTS_UPDATED));
+    EXPECT_EQ(messages.messages[0].owner, static_cast<QWidget*>(&finder));
+    EXPECT_EQ(finder.TableModel()->rowCount(), 3);
+    EXPECT_EQ(content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
+}
+#endif
+
+}  // namespace
