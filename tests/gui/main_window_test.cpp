@@ -295,12 +295,12 @@ TEST_F(MainWindowStartTest, BrokenInstallationShowsMessage108AndEndsWithExitCode
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_EQ(messages.messages[0].owner, static_cast<void*>(&window));
         EXPECT_FALSE(window.isVisible());
+        EXPECT_TRUE(browser->navigations.empty());
     }
     EXPECT_EQ(exitCode, 1);
     EXPECT_EQ(messages.messages[0].caption, LoadResourceString(IDS_APP_TITLE));
     EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_FILES_MISSING));
     EXPECT_EQ(messages.messages[0].style, MB_OK);
-    EXPECT_TRUE(browser->navigations.empty());
 
     std::vector<std::filesystem::path> filesAfter;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(installation.Path()))

@@ -8,8 +8,12 @@
 
 enum class QtTestDisplay { Offscreen, Xvfb };
 
+// Links the leak-report suppressions of Qt's system libraries.
+void KeepQtLeakSuppressions();
+
 inline QApplication& TestApplication(QtTestDisplay display = QtTestDisplay::Offscreen)
 {
+    KeepQtLeakSuppressions();
     static CQtStartArguments arguments;
     static QApplication* application = [display] {
         if (display == QtTestDisplay::Offscreen)
