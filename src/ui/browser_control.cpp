@@ -2,22 +2,14 @@
 
 #include <QAction>
 
-namespace {
+#include <cctype>
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
+namespace {
 
 bool IsEscape(const QByteArray& text, qsizetype at)
 {
-    return at + 2 < text.size() && text[at] == '%' && HexValue(text[at + 1]) >= 0 && HexValue(text[at + 2]) >= 0;
+    return at + 2 < text.size() && text[at] == '%' && std::isxdigit(static_cast<unsigned char>(text[at + 1])) &&
+           std::isxdigit(static_cast<unsigned char>(text[at + 2]));
 }
 
 bool HasLonePercent(const QByteArray& text)
@@ -90,7 +82,7 @@ std::u16string CExplorer1::AddressText(const QUrl& url)
     text.reserve(encoded.size());
     for (qsizetype i = 0; i < encoded.size(); ++i) {
         if (IsEscape(encoded, i)) {
-            const int value = HexValue(encoded[i + 1]) * 16 + HexValue(encoded[i + 2]);
+            const int value = static_cast<unsigned char>(QByteArray::fromHex(encoded.mid(i + 1, 2)).at(0));
             if (IsUnsafeInAddress(value)) {
                 text.append(char(value));
                 i += 2;

@@ -81,6 +81,7 @@ int main(int argc, char** argv)
     AnsweringPresenter presenter;
     SetMessagePresenter(&presenter);
 
+    const QString screenshotPath = mode == "screenshot" ? QString::fromLocal8Bit(argv[3]) : QString();
     int exitCode = 0;
     {
         CNVXClientWinDlg window;
@@ -91,7 +92,6 @@ int main(int argc, char** argv)
             window.done(3);
         });
         if (mode == "screenshot") {
-            const QString out = QString::fromLocal8Bit(argv[3]);
             auto* control = qobject_cast<CExplorer1*>(window.BrowserWidget());
             QObject::connect(control, &QWebEngineView::loadFinished, &window, [&, control](bool ok) {
                 if (!ok || !control->url().path().endsWith(QStringLiteral("/dashboard/html/offline.htm")))
@@ -99,12 +99,12 @@ int main(int argc, char** argv)
                 // Let the page reach the screen before taking the picture.
                 QTimer::singleShot(1000, &window, [&] {
                     const QPixmap picture = window.screen()->grabWindow(window.winId());
-                    if (picture.isNull() || !picture.save(out, "PNG")) {
-                        std::fprintf(stderr, "nvx-window-driver: cannot save %s\n", qPrintable(out));
+                    if (picture.isNull() || !picture.save(screenshotPath, "PNG")) {
+                        std::fprintf(stderr, "nvx-window-driver: cannot save %s\n", qPrintable(screenshotPath));
                         window.done(4);
                         return;
                     }
-                    std::printf("screenshot: %s\n", qPrintable(out));
+                    std::printf("screenshot: %s\n", qPrintable(screenshotPath));
                     std::fflush(stdout);
                     window.done(0);
                 });
