@@ -111,10 +111,16 @@ void CHotspotList::Clear()
 {
     records_.clear();
     records_.shrink_to_fit();
+    DropCaches();
+    ++generation_;
+}
+
+void CHotspotList::DropCaches()
+{
     index_.reset();
     for (auto& order : columnOrders_)
         order = {};
-    ++generation_;
+    searchMasks_ = {};
 }
 
 void CHotspotList::Load()
@@ -136,6 +142,7 @@ int CHotspotList::ReadFile(const std::u16string& path)
     const int result = ReadCsvFile(narrow, &CHotspotList::OnCsvEvent, this);
     scratch_.clear();
     scratch_.shrink_to_fit();
+    PackTexts();
     return result;
 }
 
@@ -154,9 +161,7 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
             return CHotspotRecord::CompareRecords(a, b) < 0;
         });
         // Anything cached about the records no longer holds.
-        list.index_.reset();
-        for (auto& order : list.columnOrders_)
-            order = {};
+        list.DropCaches();
         break;
     case CSV_EVENT_ROW_BEGIN:
         if (!list.headerPassed_)
@@ -183,6 +188,18 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
         break;
     }
     return 0;
+}
+
+void CHotspotList::PackTexts()
+{
+    // The sort left the records' text blocks in file order, scattered over
+    // memory. Copied out in list order they lie front to back, so that a
+    // filter pass reads memory in sequence instead of waiting on it.
+    std::vector<CHotspotRecord> packed;
+    packed.reserve(records_.size());
+    for (const auto& record : records_)
+        packed.push_back(record);
+    records_.swap(packed);
 }
 
 void CHotspotList::OnField(const CsvField& field)
@@ -223,6 +240,17 @@ void CHotspotList::FinishRecord()
     record.SetId(id_);
     record.SetEqaEnabled(eqaEnabled_);
     records_.push_back(std::move(record));
+}
+
+const std::vector<SearchMasks>& CHotspotList::RecordSearchMasks()
+{
+    if (searchMasks_.size() != records_.size()) {
+        searchMasks_.clear();
+        searchMasks_.reserve(records_.size());
+        for (const auto& record : records_)
+            searchMasks_.push_back(record.SearchedMasks());
+    }
+    return searchMasks_;
 }
 
 std::shared_ptr<const CCategoryIndex> CHotspotList::CategoryIndex()

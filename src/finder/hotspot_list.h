@@ -39,6 +39,9 @@ public:
     // Record indices ordered by a list column's text (0 to 6) by UTF-16
     // code unit; made on first request, dropped by Clear.
     const std::vector<uint32_t>& ColumnOrder(int column);
+    // Each record's SearchedMasks, in list order; made on first request,
+    // dropped by Clear.
+    const std::vector<SearchMasks>& RecordSearchMasks();
 
     // Fetches the service's list into "/data/hotspots.tmp" when it is newer
     // than stamp, reads it into this list and keeps a copy as
@@ -52,11 +55,14 @@ private:
     static int OnCsvEvent(int event, const CsvField* field, void* context);
     void OnField(const CsvField& field);
     void FinishRecord();
+    void PackTexts();
+    void DropCaches();
 
     std::vector<CHotspotRecord> records_;
     uint64_t generation_ = 0;
     std::shared_ptr<const CCategoryIndex> index_;
     std::array<std::vector<uint32_t>, 7> columnOrders_;
+    std::vector<SearchMasks> searchMasks_;
 
     // Parsing state: the record being built keeps its texts in one buffer.
     bool building_ = false;

@@ -64,6 +64,22 @@ bool CHotspotRecord::MatchesSearch(const CSearchPattern& pattern) const
     return pattern.OccursIn(std::u16string_view(text_).substr(0, searchedEnd));
 }
 
+SearchMasks CHotspotRecord::SearchedMasks() const
+{
+    SearchMasks masks;
+    if (!text_.empty())
+        masks.Add(std::u16string_view(text_).substr(0, ends_[kHotspotSearchedFields - 1]));
+    return masks;
+}
+
+void CHotspotRecord::PrefetchSearched() const
+{
+    const char* bytes = reinterpret_cast<const char*>(text_.data());
+    const size_t size = text_.empty() ? 0 : ends_[kHotspotSearchedFields - 1] * sizeof(char16_t);
+    for (size_t offset = 0; offset < size; offset += 64)
+        __builtin_prefetch(bytes + offset);
+}
+
 int CHotspotRecord::CompareRecords(const CHotspotRecord& a, const CHotspotRecord& b)
 {
     int order = CompareNoCase(a.LocationName(), b.LocationName());

@@ -64,6 +64,10 @@ public:
     // Ssids, Region, Operator or Description. An empty text occurs nowhere.
     bool MatchesSearch(std::u16string_view text) const;
     bool MatchesSearch(const CSearchPattern& pattern) const;
+    // The characters and pairs of the searched fields.
+    SearchMasks SearchedMasks() const;
+    // Asks the processor to fetch the searched text ahead of its use.
+    void PrefetchSearched() const;
 
     // The list's order: LocationName, then Description, then StreetAddress,
     // each compared with ASCII case folded. Returns <0, 0 or >0.

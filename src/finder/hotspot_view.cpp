@@ -62,11 +62,10 @@ void CFilterBox::Fill(std::shared_ptr<const CCategoryIndex> index, HotspotCatego
             if (!shown || (*shown)[value])
                 entries_.push_back(values[value]);
     }
-    // The All text was added first, so it stands before the values equal to it.
-    const auto allPosition =
-        std::lower_bound(entries_.begin() + static_cast<std::ptrdiff_t>(firstValue), entries_.end(),
-                         std::u16string_view(allText_),
-                         [](std::u16string_view a, std::u16string_view b) { return CompareNoCase(a, b) < 0; });
+    // The box's order puts the All entry before every value (only an empty
+    // entry comes before it): SSID pieces are not trimmed, and one beginning
+    // with a space or a control character must not take the All entry's place.
+    const auto allPosition = entries_.begin() + static_cast<std::ptrdiff_t>(firstValue);
     entries_.insert(allPosition, std::u16string_view(allText_));
 }
 
@@ -143,9 +142,11 @@ void CHotspotView::ApplyFilters()
         wanted[category] = filtered[category] ? index->Find(which, values[category]) : kNoValue;
         shown_[category].assign(index->Values(which).size(), 0);
     }
-    bool emptySsidShown = false;
 
+    // First the tests that need no record text; the search text then looks
+    // at the texts of the records left, fetched a few records ahead.
     const auto& records = list_.Records();
+    const std::vector<SearchMasks>* masks = search.UsesMasks() ? &list_.RecordSearchMasks() : nullptr;
     for (size_t r = 0; r < records.size(); ++r) {
         const auto passes = [&](HotspotCategory category) {
             return !filtered[category] || index->ValueOf(category, r) == wanted[category];
@@ -153,19 +154,38 @@ void CHotspotView::ApplyFilters()
         if (!passes(CATEGORY_TYPES) || !passes(CATEGORY_LOCATIONS) || !passes(CATEGORY_OPERATORS) ||
             !passes(CATEGORY_REGIONS))
             continue;
-        const auto pieces = index->SsidPiecesOf(r);
-        if (filtered[CATEGORY_SSID] &&
-            std::find(pieces.begin(), pieces.end(), wanted[CATEGORY_SSID]) == pieces.end())
-            continue;
+        if (filtered[CATEGORY_SSID]) {
+            const auto pieces = index->SsidPiecesOf(r);
+            if (std::find(pieces.begin(), pieces.end(), wanted[CATEGORY_SSID]) == pieces.end())
+                continue;
+        }
         if (!passes(CATEGORY_ADDRESSES))
             continue;
-        if (!search.Empty() && !records[r].MatchesSearch(search))
+        // Most records lack a character or a pair of the text: they are
+        // passed over without reading their texts.
+        if (masks && !(*masks)[r].Covers(search.Masks()))
             continue;
-
         view_.push_back(static_cast<uint32_t>(r));
+    }
+    if (!search.Empty() && !search.MasksDecide()) {
+        constexpr size_t kAhead = 8;
+        size_t kept = 0;
+        for (size_t i = 0; i < view_.size(); ++i) {
+            if (i + 2 * kAhead < view_.size())
+                __builtin_prefetch(&records[view_[i + 2 * kAhead]]);
+            if (i + kAhead < view_.size())
+                records[view_[i + kAhead]].PrefetchSearched();
+            if (records[view_[i]].MatchesSearch(search))
+                view_[kept++] = view_[i];
+        }
+        view_.resize(kept);
+    }
+
+    bool emptySsidShown = false;
+    for (const uint32_t r : view_) {
         for (int category = 0; category < CATEGORY_SSID; ++category)
             shown_[category][index->ValueOf(static_cast<HotspotCategory>(category), r)] = 1;
-        for (const uint32_t piece : pieces) {
+        for (const uint32_t piece : index->SsidPiecesOf(r)) {
             if (piece == kEmptySsidPiece)
                 emptySsidShown = true;
             else

@@ -15,7 +15,8 @@
 #include "finder/hotspot_list.h"
 
 // A drop-down list that keeps its entries sorted without regard to ASCII
-// case. Entries are views: the box keeps the index that holds their texts.
+// case, an empty entry first and the All entry next. Entries are views: the
+// box keeps the index that holds their texts.
 class CFilterBox {
 public:
     explicit CFilterBox(std::u16string allText) : allText_(std::move(allText)) {}

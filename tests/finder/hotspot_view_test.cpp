@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/text.h"
+#include "platform/codepage.h"
 #include "hotspot_rows.h"
 #include "support/temp_folder.h"
 
@@ -104,9 +105,9 @@ TEST_F(HotspotViewTest, BoxesSortIgnoringCaseWithTheAllEntryFirst)
 {
     Open({Row("beta", "a"), Row("CAFE", "b"), Row("Alpha", "c"), Row("cafe", "d"), Row("!Bar", "e"),
           Row("\x01Odd", "f")});
-    // A control character sorts even before the All entry's leading space.
+    // The All entry stays first, even before a control character.
     EXPECT_EQ(Entries(CATEGORY_TYPES),
-              (Texts{u"\x01Odd", u" <All Types> ", u"!Bar", u"Alpha", u"beta", u"CAFE", u"cafe"}));
+              (Texts{u" <All Types> ", u"\x01Odd", u"!Bar", u"Alpha", u"beta", u"CAFE", u"cafe"}));
 }
 
 TEST_F(HotspotViewTest, SelectingATypeNarrowsEveryOtherBox)
@@ -132,6 +133,16 @@ TEST_F(HotspotViewTest, SelectingATypeNarrowsEveryOtherBox)
     EXPECT_EQ(Shown(), Texts{u"Bean"});
     EXPECT_EQ(view.Box(CATEGORY_REGIONS).SelectedText(), u"East");
     EXPECT_TRUE(view.FilterIndicator());
+}
+
+TEST_F(HotspotViewTest, SsidPieceBeginningWithASpaceStaysAfterTheAllEntry)
+{
+    // " 24h" would sort before " <All SSID> " and be selected by the filling.
+    Open({Row("Cafe", "One", "Nuvella, 24h"), Row("Cafe", "Two", "Other")});
+    EXPECT_EQ(Entries(CATEGORY_SSID), (Texts{u" <All SSID> ", u" 24h", u"Nuvella", u"Other"}));
+    view.SetSearchText(u"o");
+    EXPECT_EQ(Shown(), (Texts{u"One", u"Two"}));
+    EXPECT_FALSE(view.FilterIndicator());
 }
 
 TEST_F(HotspotViewTest, SsidFilterMatchesAnyPiece)
@@ -412,6 +423,66 @@ TEST_F(HotspotViewTest, RowsBeyondARefilledListAreDropped)
     EXPECT_EQ(Entries(CATEGORY_TYPES), (Texts{u" <All Types> ", u"Cafe", u"Hotel"}));
     view.DropRowsBeyondList();
     EXPECT_EQ(Shown(), Texts{u"D"});
+}
+
+}  // namespace
+
+namespace {
+
+// The search rule written out plainly, field by field.
+bool PlainSearch(const CHotspotRecord& record, const std::u16string& text)
+{
+    if (text.empty())
+        return false;
+    const auto fold = [](std::u16string_view s) {
+        std::u16string folded;
+        for (const char16_t c : s)
+            folded += FoldAscii(c);
+        return folded;
+    };
+    for (const auto field : {record.LocationName(), record.StreetAddress(), record.Ssids(), record.Region(),
+                             record.Operator(), record.Description()})
+        if (fold(field).find(fold(text)) != std::u16string::npos)
+            return true;
+    return false;
+}
+
+TEST_F(HotspotViewTest, SearchAgreesWithThePlainRuleOnManyTexts)
+{
+    // Short texts over a small alphabet, so that characters and pairs repeat.
+    const std::string alphabet = "abAB ,1\xe9-";
+    std::vector<HotspotRow> rows;
+    uint32_t seed = 7;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    const auto word = [&](size_t length) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i)
+            text += alphabet[next() % alphabet.size()];
+        return "x" + text + "y";  // never empty once trimmed
+    };
+    for (int i = 0; i < 60; ++i) {
+        HotspotRow row = Row(word(3), word(4), word(5), word(2), word(3));
+        row.street = word(6);
+        row.description = word(8);
+        row.line2 = word(4);  // not searched
+        rows.push_back(row);
+    }
+    Open(rows);
+    std::vector<std::u16string> texts = {u"a", u"B", u"1", u"\u00e9", u"\u00c9", u" ", u",", u"ab", u"Ab", u"xy"};
+    for (int i = 0; i < 300; ++i)
+        texts.push_back(FromAnsi(word(1 + next() % 4).substr(1, 1 + next() % 4)));
+    for (const auto& text : texts) {
+        view.SetSearchText(text);
+        std::vector<const CHotspotRecord*> shown, expected;
+        for (size_t row = 0; row < view.RowCount(); ++row)
+            shown.push_back(view.RecordAtRow(row));
+        for (const auto& record : list.Records())
+            if (PlainSearch(record, text))
+                expected.push_back(&record);
+        std::sort(shown.begin(), shown.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(shown, expected) << ToUtf8(text);
+    }
 }
 
 }  // namespace
