@@ -1,6 +1,7 @@
 #include "hotspot_generator.h"
 
 #include <array>
+#include <cstdio>
 #include <random>
 #include <string_view>
 #include <vector>
@@ -79,9 +80,10 @@ public:
         if (Chance(5))
             text += "\r\nOpen " + std::to_string(Pick(12) + 6) + ":00 to 22:00";
         Field(out, text);
-        text = "2024-" + std::to_string(Pick(9) + 10) + "-" + std::to_string(Pick(18) + 10) + " 10:" +
-               std::to_string(Pick(50) + 10);
-        Field(out, text);
+        char date[32];
+        std::snprintf(date, sizeof date, "2024-%02zu-%02zu %02zu:%02zu", Pick(12) + 1, Pick(28) + 1, Pick(24),
+                      Pick(60));
+        Field(out, date);
         Field(out, Chance(60) ? std::string(From(kCities)) : std::string());
         Field(out, std::to_string(10000 + Pick(89999)));
         text = std::string(From(kSsids));

@@ -272,3 +272,21 @@ TEST_F(HotspotListTest, OverlongPathDoesNotOpen)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ShippedHotspotList, ReadsWhole)
+{
+    CHotspotList list;
+    ASSERT_EQ(list.ReadFile(FromUtf8(NVX_SOURCE_DIR "/resources/install/data/hotspots.csv")), CSV_OK);
+    EXPECT_EQ(list.Records().size(), 300u);
+    size_t eqa = 0, multiline = 0;
+    for (const auto& record : list.Records()) {
+        eqa += record.EqaEnabled();
+        multiline += record.Description().find(u"\r\n") != std::u16string_view::npos;
+    }
+    EXPECT_GT(eqa, 0u);
+    EXPECT_GT(multiline, 0u);
+}
+
+}  // namespace
