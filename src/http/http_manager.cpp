@@ -178,6 +178,8 @@ void RunWorker(std::shared_ptr<CREZOraHttpMgr::Shared> shared, std::shared_ptr<C
         succeeded = false;
     }
     request.reset();
+    if (job.hooks.beforeFinish)
+        job.hooks.beforeFinish();
     {
         std::lock_guard<std::mutex> guard(shared->lock);
         shared->result = std::move(result);
@@ -341,14 +343,17 @@ void CREZOraHttpMgr::Kill()
 {
     if (!worker_)
         return;
+    // Let go first, so that nothing the worker does from here on is seen;
+    // then tell it to stop at its next step.
+    const std::shared_ptr<Shared> shared = worker_;
+    ReleaseWorker();
     {
-        std::lock_guard<std::mutex> guard(worker_->lock);
-        if (!worker_->workerEnded)
-            worker_->kind = kCancelMark;
+        std::lock_guard<std::mutex> guard(shared->lock);
+        if (!shared->workerEnded)
+            shared->kind = kCancelMark;
     }
     if (request_)
         request_->Abort();
-    ReleaseWorker();
 }
 
 void CREZOraHttpMgr::Close()

@@ -96,10 +96,12 @@ private:
     int32_t state_ = kStarted;
 };
 
-// Tests only: run on every worker started from now on, at its start and as
-// its very last step. Used to hold a worker that will not stop.
+// Tests only: run on every worker started from now on: at its start, after
+// the request has ended but before its final state is set, and as its very
+// last step. Used to hold a worker that will not stop.
 struct HttpWorkerHooks {
     std::function<void()> atStart;
+    std::function<void()> beforeFinish;
     std::function<void()> atEnd;
 };
 void SetHttpWorkerHooksForTesting(HttpWorkerHooks hooks);

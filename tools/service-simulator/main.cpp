@@ -180,6 +180,10 @@ int main(int argc, char** argv)
 
     std::thread plainThread([&] { plain.listen_after_bind(); });
     std::thread secureThread([&] { secure.listen_after_bind(); });
+    // Serving is announced only once both servers accept; a stop before
+    // that would be lost.
+    for (int i = 0; i < 5000 && !(plain.is_running() && secure.is_running()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const std::string ports = "http=" + std::to_string(httpPort) + "\nhttps=" + std::to_string(httpsPort) + "\n";
     if (!portFile.empty() && !WriteTextFile(portFile, ports))
         std::cerr << "service-simulator: cannot write " << portFile << "\n";

@@ -1,0 +1,42 @@
+#pragma once
+// A clock for tests: a settable local time, and sleeps that are counted
+// instead of waited (each takes a moment of real time only when asked to, so
+// that a real worker thread can make progress).
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "http/clock.h"
+
+class FakeClock : public IClock {
+public:
+    explicit FakeClock(CalendarRecord now = {}) : now(now) {}
+    FakeClock(int year, int month, int day, int hour, int minute, int second)
+    {
+        now.year = uint16_t(year);
+        now.month = uint16_t(month);
+        now.day = uint16_t(day);
+        now.hour = uint16_t(hour);
+        now.minute = uint16_t(minute);
+        now.second = uint16_t(second);
+    }
+
+    CalendarRecord LocalTime() override { return now; }
+    void Sleep(unsigned milliseconds) override
+    {
+        ++sleeps;
+        sleptMilliseconds += milliseconds;
+        if (onSleep)
+            onSleep(sleeps);
+        if (realSleep.count() > 0)
+            std::this_thread::sleep_for(realSleep);
+    }
+
+    CalendarRecord now;
+    int sleeps = 0;
+    unsigned long long sleptMilliseconds = 0;
+    // Real time that each sleep takes.
+    std::chrono::milliseconds realSleep{0};
+    // Called with the number of the sleep, before its real time.
+    std::function<void(int)> onSleep;
+};
