@@ -114,9 +114,14 @@ TEST_F(BlockingWaitTest, ARequestThatFinishesDuringTheGraceTimeStillCountsAsFail
     // The worker has read the whole body but is held before it reports the
     // end; it reports success only while the grace time runs.
     auto finish = std::make_shared<std::promise<void>>();
+    auto arrive = std::make_shared<std::promise<void>>();
     std::shared_future<void> finished = finish->get_future().share();
+    std::future<void> arrived = arrive->get_future();
     HttpWorkerHooks hooks;
-    hooks.beforeFinish = [finished] { finished.wait(); };
+    hooks.beforeFinish = [finished, arrive] {
+        arrive->set_value();
+        finished.wait();
+    };
     SetHttpWorkerHooksForTesting(hooks);
     CREZOraHttpMgr manager;
     ASSERT_TRUE(manager.Connect(Target(server.Url("/ok")), 0));
@@ -126,6 +131,9 @@ TEST_F(BlockingWaitTest, ARequestThatFinishesDuringTheGraceTimeStillCountsAsFail
     std::thread releaser;
     FakeClock clock;
     clock.onSleep = [&](int sleep) {
+        if (sleep == 1) {
+            ASSERT_EQ(arrived.wait_for(5s), std::future_status::ready);
+        }
         if (sleep == 31)
             releaser = std::thread([finish] {
                 std::this_thread::sleep_for(50ms);
