@@ -15,6 +15,16 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A sleep that lasts until the request has ended (at most 5 s of real time).
+void SleepUntilEnded(FakeClock& clock, const CREZOraHttpMgr& manager)
+{
+    clock.onSleep = [&manager](int) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (manager.GetState() != 3 && manager.GetState() != 4 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+    };
+}
+
 HttpTarget Target(const std::string& url)
 {
     HttpTarget target;
@@ -46,12 +56,12 @@ protected:
 TEST_F(BlockingWaitTest, SucceedsWhenTheRequestEndsInState3)
 {
     FakeClock clock;
-    clock.realSleep = 5ms;
     CREZOraHttpMgr manager;
+    SleepUntilEnded(clock, manager);
     ASSERT_TRUE(manager.Connect(Target(server.Url("/late")), 0));
     ASSERT_TRUE(manager.Get(u""));
     EXPECT_TRUE(BlockingWait(manager, clock));
-    EXPECT_LT(clock.sleeps, 31);
+    EXPECT_EQ(clock.sleeps, 1);
     EXPECT_EQ(std::string(manager.GetResponseData(), manager.GetResponseLength()), "LATE");
     EXPECT_TRUE(manager.Wait(0)) << "closed: no worker left";
 }
@@ -59,8 +69,8 @@ TEST_F(BlockingWaitTest, SucceedsWhenTheRequestEndsInState3)
 TEST_F(BlockingWaitTest, FailsWhenTheRequestEndsInState4)
 {
     FakeClock clock;
-    clock.realSleep = 5ms;
     CREZOraHttpMgr manager;
+    SleepUntilEnded(clock, manager);
     ASSERT_TRUE(manager.Connect(Target(server.Url("/missing")), 0));
     ASSERT_TRUE(manager.Get(u""));
     EXPECT_FALSE(BlockingWait(manager, clock));

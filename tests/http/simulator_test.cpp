@@ -10,9 +10,8 @@
 #include <thread>
 
 #include "app/text.h"
-#include "http/blocking_wait.h"
+#include "http/http_manager.h"
 #include "local_server.h"
-#include "support/fake_clock.h"
 #include "support/service_simulator.h"
 
 using namespace std::chrono_literals;
@@ -39,9 +38,10 @@ Outcome Exchange(const std::string& url, int kind, uint32_t flags = 0, const std
     const bool started = kind == 0 ? manager.Probe() : kind == 1 ? manager.Get(u"") : manager.Post(u"", postBody);
     if (!started)
         return outcome;
-    FakeClock clock;
-    clock.realSleep = 10ms;
-    BlockingWait(manager, clock);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (manager.GetState() != 3 && manager.GetState() != 4 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(1ms);
+    manager.Close();
     outcome.state = manager.GetState();
     outcome.status = manager.GetStatusCode();
     outcome.lastModified = manager.GetLastModified();
