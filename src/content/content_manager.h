@@ -7,6 +7,8 @@
 
 #include "config/client_config.h"
 
+class IClock;
+
 class CContentManager {
 public:
     // Loads "/data/config1.xml" when its digest holds, else the shipped
@@ -25,6 +27,15 @@ public:
     // shipped package when it does not.
     bool InstallDashboard();
 
+    // When the update interval has passed, fetches the operator's dashboard
+    // package if the server's copy is newer and lays it over "/dashboard".
+    // Blocks while it downloads (at most 31 s, then 3 s to stop).
+    bool UpdateDashboard();
+    // The local time and the sleeps of the update; the machine's clock when
+    // none is set.
+    void SetClock(IClock* clock) { clock_ = clock; }
+
 private:
     std::unique_ptr<CClientConfig> config_;
+    IClock* clock_ = nullptr;
 };
