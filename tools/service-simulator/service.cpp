@@ -133,6 +133,8 @@ bool ApplySetting(EndpointBehaviour& behaviour, const std::string& key, const st
             behaviour.body = BodyMode::Truncated;
         else if (value == "drop")
             behaviour.body = BodyMode::Drop;
+        else if (value == "garbage")
+            behaviour.body = BodyMode::Garbage;
         else
             ok = false;
     } else if (key == "version") {
@@ -220,18 +222,22 @@ bool CSimulatedService::Delay(const EndpointBehaviour& behaviour)
 
 void CSimulatedService::Mount(httplib::Server& server, bool control)
 {
-    // Every answer goes through here: delay, drop, status, date, truncation.
-    auto answer = [this](const std::string& endpoint, const httplib::Request& request, httplib::Response& response,
-                         std::string body, std::string contentType, const std::string& lastModified) {
+    // Every request is logged, also those the server refuses to route.
+    server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+        if (request.path.rfind("/control/", 0) == 0)
+            return;
         std::string line = request.method + " " + request.target;
-        if (endpoint == "sso") {
+        if (request.path.rfind("/sso/", 0) == 0) {
             // The password never reaches the log.
-            const auto& fields = FormFields(request);
-            line += "\tuser=" + Field(fields, {"user", "username"});
+            line += "\tuser=" + Field(FormFields(request), {"user", "username"});
         } else if (!request.body.empty()) {
             line += "\t" + request.body;
         }
         Log(line);
+    });
+    // Every answer goes through here: delay, drop, status, date, truncation.
+    auto answer = [this](const std::string& endpoint, const httplib::Request& request, httplib::Response& response,
+                         std::string body, std::string contentType, const std::string& lastModified) {
         const EndpointBehaviour behaviour = Behaviour(endpoint);
         if (!Delay(behaviour)) {
             DropConnection(request);
@@ -251,6 +257,8 @@ void CSimulatedService::Mount(httplib::Server& server, bool control)
             body = "Simulated status " + std::to_string(behaviour.status) + "\n";
             contentType = "text/plain";
         }
+        if (behaviour.body == BodyMode::Garbage)
+            body = "This is not what was asked for.\n";
         const std::string date = behaviour.date.empty() ? lastModified : behaviour.date;
         if (behaviour.lastModified && !date.empty())
             response.set_header("Last-Modified", date);
@@ -303,7 +311,6 @@ void CSimulatedService::Mount(httplib::Server& server, bool control)
         const std::string op = request.get_param_value("op");
         const EndpointBehaviour behaviour = Behaviour("dashboard");
         if (op.empty() || request.get_param_value("platform") != "win") {
-            Log(request.method + " " + request.target);
             response.status = 404;
             response.set_content("No package for this operator or platform\n", "text/plain");
             return;

@@ -12,7 +12,7 @@ namespace httplib {
 class Server;
 }
 
-enum class BodyMode { Full, Truncated, Drop };
+enum class BodyMode { Full, Truncated, Drop, Garbage };
 
 struct EndpointBehaviour {
     int delayMs = 0;
@@ -27,6 +27,9 @@ struct EndpointBehaviour {
 // The endpoints' names: test, portal, sso, dashboard, hotspots, report.
 const std::vector<std::string>& EndpointNames();
 
+// body: full, truncated (half, then the connection closes), drop (closed
+// before any answer) or garbage (a complete answer whose body is not what
+// the endpoint serves).
 // Applies "key=value" settings (delay, status, last-modified, body, version,
 // date, text; "no-last-modified" alone) to a behaviour. False names the
 // first setting that is not understood in `error`.
