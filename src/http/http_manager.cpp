@@ -382,49 +382,36 @@ void CREZOraHttpMgr::ReleaseWorker()
     worker_.reset();
 }
 
+template <typename Value>
+Value CREZOraHttpMgr::ReadResult(Value (*read)(const Result&)) const
+{
+    if (!worker_)
+        return read(result_);
+    std::lock_guard<std::mutex> guard(worker_->lock);
+    return read(worker_->result);
+}
+
 const char* CREZOraHttpMgr::GetResponseData() const
 {
-    std::unique_lock<std::mutex> guard;
-    const Result* result = &result_;
-    if (worker_) {
-        guard = std::unique_lock<std::mutex>(worker_->lock);
-        result = &worker_->result;
-    }
-    return result->length > 0 ? result->buffer.data() : nullptr;
+    return ReadResult<const char*>([](const Result& r) { return r.length > 0 ? r.buffer.data() : nullptr; });
 }
 
 uint32_t CREZOraHttpMgr::GetResponseLength() const
 {
-    std::unique_lock<std::mutex> guard;
-    if (!worker_)
-        return result_.length;
-    guard = std::unique_lock<std::mutex>(worker_->lock);
-    return worker_->result.length;
+    return ReadResult<uint32_t>([](const Result& r) { return r.length; });
 }
 
 bool CREZOraHttpMgr::WasReached() const
 {
-    std::unique_lock<std::mutex> guard;
-    if (!worker_)
-        return result_.reached;
-    guard = std::unique_lock<std::mutex>(worker_->lock);
-    return worker_->result.reached;
+    return ReadResult<bool>([](const Result& r) { return r.reached; });
 }
 
 DateStamp CREZOraHttpMgr::GetLastModified() const
 {
-    std::unique_lock<std::mutex> guard;
-    if (!worker_)
-        return result_.lastModified;
-    guard = std::unique_lock<std::mutex>(worker_->lock);
-    return worker_->result.lastModified;
+    return ReadResult<DateStamp>([](const Result& r) { return r.lastModified; });
 }
 
 uint32_t CREZOraHttpMgr::GetStatusCode() const
 {
-    std::unique_lock<std::mutex> guard;
-    if (!worker_)
-        return result_.statusCode;
-    guard = std::unique_lock<std::mutex>(worker_->lock);
-    return worker_->result.statusCode;
+    return ReadResult<uint32_t>([](const Result& r) { return r.statusCode; });
 }

@@ -81,7 +81,9 @@ private:
     bool StartRequest(int32_t kind, const std::u16string& outputFile, const std::u16string& body);
     // Takes the worker's state and results and lets go of the worker.
     void ReleaseWorker();
-    const Result& CurrentResult() const;
+    // A result field, from the worker's shared state while one is attached.
+    template <typename Value>
+    Value ReadResult(Value (*read)(const Result&)) const;
 
     std::shared_ptr<const CInetSession> internet_;
     std::shared_ptr<const CInetConnection> connection_;

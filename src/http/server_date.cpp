@@ -38,6 +38,21 @@ DateStamp Compose(int64_t year, int64_t month, int64_t day, int64_t hour, int64_
     return DateStamp(value);
 }
 
+// field + amount in a unit of `base` parts: the field keeps the remainder
+// (one wrap at most, as the field starts below base), the result is the
+// count carried into the next larger unit.
+uint32_t AddWithCarry(uint16_t& field, uint32_t amount, uint32_t base)
+{
+    uint32_t value = field + amount % base;
+    uint32_t carry = amount / base;
+    if (value >= base) {
+        value -= base;
+        ++carry;
+    }
+    field = uint16_t(value);
+    return carry;
+}
+
 constexpr std::array<std::u16string_view, 12> kMonths = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
                                                          u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
 
@@ -88,40 +103,21 @@ DateStamp CalendarToStamp(const CalendarRecord& calendar)
 void AddSeconds(CalendarRecord& calendar, int32_t seconds)
 {
     // The interval comes from the configuration; a negative one means "no wait".
-    const uint32_t n = seconds < 0 ? 0 : uint32_t(seconds);
-    uint32_t s = calendar.second + n % 60;
-    uint32_t carry = n / 60;
-    if (s >= 60) {
-        s -= 60;
-        ++carry;
-    }
-    calendar.second = uint16_t(s);
+    const uint32_t carry = AddWithCarry(calendar.second, seconds < 0 ? 0 : uint32_t(seconds), 60);
     if (carry != 0)
         AddMinutes(calendar, carry);
 }
 
 void AddMinutes(CalendarRecord& calendar, uint32_t minutes)
 {
-    uint32_t m = calendar.minute + minutes % 60;
-    uint32_t carry = minutes / 60;
-    if (m >= 60) {
-        m -= 60;
-        ++carry;
-    }
-    calendar.minute = uint16_t(m);
+    const uint32_t carry = AddWithCarry(calendar.minute, minutes, 60);
     if (carry != 0)
         AddHours(calendar, carry);
 }
 
 void AddHours(CalendarRecord& calendar, uint32_t hours)
 {
-    uint32_t h = calendar.hour + hours % 24;
-    uint32_t carry = hours / 24;
-    if (h >= 24) {
-        h -= 24;
-        ++carry;
-    }
-    calendar.hour = uint16_t(h);
+    const uint32_t carry = AddWithCarry(calendar.hour, hours, 24);
     if (carry != 0)
         AddDays(calendar, carry);
 }

@@ -168,16 +168,6 @@ TEST_F(DashboardUpdateTest, FirstDownloadWithoutStampKeepsTheServerDate)
     EXPECT_FALSE(Exists("data/dblocal.zip"));
 }
 
-TEST_F(DashboardUpdateTest, PackageWithoutDateIsInstalledAndTheStampStays)
-{
-    ASSERT_TRUE(simulator.Set("dashboard", "version=new&last-modified=no"));
-    Install(kOlderPackage, 0);
-    EXPECT_TRUE(manager->UpdateDashboard());
-    EXPECT_EQ(Store().stamp, kOlderPackage);
-    EXPECT_EQ(Store().syncStamp, 20240102100000);
-    EXPECT_TRUE(Exists("dashboard/html/whatsnew.htm"));
-}
-
 TEST_F(DashboardUpdateTest, BrokenDashboardIsRebuiltBeforeTheUpdateIsLaidOver)
 {
     ASSERT_TRUE(simulator.Set("dashboard", "version=new"));
@@ -189,15 +179,27 @@ TEST_F(DashboardUpdateTest, BrokenDashboardIsRebuiltBeforeTheUpdateIsLaidOver)
     EXPECT_TRUE(CheckDashboardDigest());
 }
 
-TEST_F(DashboardUpdateTest, UnusablePackageMovesOnlyTheSyncStamp)
+TEST_F(DashboardUpdateTest, DownloadsThatCannotSetTheStampOnlyMoveTheSyncStamp)
 {
-    ASSERT_TRUE(simulator.Set("dashboard", "version=new&body=garbage"));
-    Install(kOlderPackage, 0);
-    EXPECT_TRUE(manager->UpdateDashboard());
-    EXPECT_EQ(Store().stamp, kOlderPackage);
-    EXPECT_EQ(Store().syncStamp, 20240102100000);
-    EXPECT_TRUE(Exists("data/dblocal.zip"));
-    EXPECT_TRUE(CheckDashboardDigest());
+    struct Case {
+        const char* settings;
+        bool laidOver;
+    };
+    const Case cases[] = {
+        {"version=new&last-modified=no", true},  // installed, but no date to keep
+        {"version=new&body=garbage", false},     // not a package: nothing laid over
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settings);
+        ASSERT_TRUE(simulator.Set("dashboard", c.settings));
+        Install(kOlderPackage, 0);
+        EXPECT_TRUE(manager->UpdateDashboard());
+        EXPECT_EQ(Store().stamp, kOlderPackage);
+        EXPECT_EQ(Store().syncStamp, 20240102100000);
+        EXPECT_TRUE(Exists("data/dblocal.zip"));
+        EXPECT_EQ(Exists("dashboard/html/whatsnew.htm"), c.laidOver);
+        EXPECT_TRUE(CheckDashboardDigest());
+    }
 }
 
 TEST_F(DashboardUpdateTest, FailingServerLeavesEverythingAsItWas)

@@ -53,28 +53,28 @@ protected:
 
 }  // namespace
 
-TEST_F(BlockingWaitTest, SucceedsWhenTheRequestEndsInState3)
+TEST_F(BlockingWaitTest, SucceedsExactlyWhenTheRequestEndsInState3)
 {
-    FakeClock clock;
-    CREZOraHttpMgr manager;
-    SleepUntilEnded(clock, manager);
-    ASSERT_TRUE(manager.Connect(Target(server.Url("/late")), 0));
-    ASSERT_TRUE(manager.Get(u""));
-    EXPECT_TRUE(BlockingWait(manager, clock));
-    EXPECT_EQ(clock.sleeps, 1);
-    EXPECT_EQ(std::string(manager.GetResponseData(), manager.GetResponseLength()), "LATE");
-    EXPECT_TRUE(manager.Wait(0)) << "closed: no worker left";
-}
-
-TEST_F(BlockingWaitTest, FailsWhenTheRequestEndsInState4)
-{
-    FakeClock clock;
-    CREZOraHttpMgr manager;
-    SleepUntilEnded(clock, manager);
-    ASSERT_TRUE(manager.Connect(Target(server.Url("/missing")), 0));
-    ASSERT_TRUE(manager.Get(u""));
-    EXPECT_FALSE(BlockingWait(manager, clock));
-    EXPECT_EQ(manager.GetStatusCode(), 404u);
+    struct Case {
+        const char* path;
+        bool succeeded;
+        uint32_t status;
+    };
+    for (const Case& c : {Case{"/late", true, 200}, Case{"/missing", false, 404}}) {
+        SCOPED_TRACE(c.path);
+        FakeClock clock;
+        CREZOraHttpMgr manager;
+        SleepUntilEnded(clock, manager);
+        ASSERT_TRUE(manager.Connect(Target(server.Url(c.path)), 0));
+        ASSERT_TRUE(manager.Get(u""));
+        EXPECT_EQ(BlockingWait(manager, clock), c.succeeded);
+        EXPECT_EQ(clock.sleeps, 1);
+        EXPECT_EQ(manager.GetStatusCode(), c.status);
+        EXPECT_TRUE(manager.Wait(0)) << "closed: no worker left";
+        if (c.succeeded) {
+            EXPECT_EQ(std::string(manager.GetResponseData(), manager.GetResponseLength()), "LATE");
+        }
+    }
 }
 
 TEST_F(BlockingWaitTest, AServerThatNeverAnswersIsCancelledWithinTheGraceTime)

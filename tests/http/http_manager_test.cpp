@@ -43,6 +43,18 @@ bool WaitForState(const CREZOraHttpMgr& manager, int wanted, std::chrono::millis
     return true;
 }
 
+// Wait stops the worker well within its grace time, and the request fails.
+void ExpectQuickCancel(CREZOraHttpMgr& manager, const char* what)
+{
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(manager.Wait(3000));
+    const auto latency = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(latency, 500ms);
+    std::cout << "[ measure  ] cancel of a " << what << ": "
+              << std::chrono::duration_cast<std::chrono::microseconds>(latency).count() << " us\n";
+    EXPECT_EQ(manager.GetState(), 4);
+}
+
 HttpTarget Target(const std::string& url, DateStamp threshold = 0)
 {
     HttpTarget target;
@@ -418,13 +430,7 @@ TEST_F(HttpManagerTest, WaitCutsABlockedReadShort)
     ASSERT_TRUE(manager.Get(OutputFile()));
     ASSERT_TRUE(WaitForState(manager, 2));
     std::this_thread::sleep_for(50ms);  // let the worker block in its read
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(manager.Wait(3000));
-    const auto latency = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(latency, 500ms);
-    std::cout << "[ measure  ] cancel of a blocked read: "
-              << std::chrono::duration_cast<std::chrono::microseconds>(latency).count() << " us\n";
-    EXPECT_EQ(manager.GetState(), 4);
+    ExpectQuickCancel(manager, "blocked read");
     manager.Close();
 }
 
@@ -439,13 +445,7 @@ TEST_F(HttpManagerTest, WaitCutsABlockedSendShort)
         std::this_thread::sleep_for(1ms);
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(manager.GetState(), 0);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(manager.Wait(3000));
-    const auto latency = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(latency, 500ms);
-    std::cout << "[ measure  ] cancel of a blocked send: "
-              << std::chrono::duration_cast<std::chrono::microseconds>(latency).count() << " us\n";
-    EXPECT_EQ(manager.GetState(), 4);
+    ExpectQuickCancel(manager, "blocked send");
 }
 
 TEST_F(HttpManagerTest, DestroyingAManagerStopsItsRequest)

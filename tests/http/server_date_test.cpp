@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "support/fake_clock.h"
+
 namespace {
 
 CalendarRecord Calendar(int year, int month, int day, int hour, int minute, int second)
 {
-    CalendarRecord record;
-    record.year = uint16_t(year);
-    record.month = uint16_t(month);
-    record.day = uint16_t(day);
-    record.hour = uint16_t(hour);
-    record.minute = uint16_t(minute);
-    record.second = uint16_t(second);
-    return record;
+    return MakeCalendar(year, month, day, hour, minute, second);
 }
 
 }  // namespace

@@ -8,17 +8,24 @@
 
 #include "http/clock.h"
 
+inline CalendarRecord MakeCalendar(int year, int month, int day, int hour, int minute, int second)
+{
+    CalendarRecord record;
+    record.year = uint16_t(year);
+    record.month = uint16_t(month);
+    record.day = uint16_t(day);
+    record.hour = uint16_t(hour);
+    record.minute = uint16_t(minute);
+    record.second = uint16_t(second);
+    return record;
+}
+
 class FakeClock : public IClock {
 public:
     explicit FakeClock(CalendarRecord now = {}) : now(now) {}
     FakeClock(int year, int month, int day, int hour, int minute, int second)
+        : now(MakeCalendar(year, month, day, hour, minute, second))
     {
-        now.year = uint16_t(year);
-        now.month = uint16_t(month);
-        now.day = uint16_t(day);
-        now.hour = uint16_t(hour);
-        now.minute = uint16_t(minute);
-        now.second = uint16_t(second);
     }
 
     CalendarRecord LocalTime() override { return now; }
