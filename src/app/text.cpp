@@ -103,3 +103,19 @@ std::vector<std::u16string> SplitAtChar(std::u16string_view text, char16_t separ
     pieces.emplace_back(text.substr(start));
     return pieces;
 }
+
+std::string EscapeMarkup(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}

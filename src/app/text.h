@@ -18,6 +18,10 @@ char16_t FoldAscii(char16_t c);
 // last separator (or the whole text) is always kept, even when empty.
 std::vector<std::u16string> SplitAtChar(std::u16string_view text, char16_t separator);
 
+// "&", "<", ">" and the double quote written as markup text, for XML and
+// HTML alike.
+std::string EscapeMarkup(std::string_view text);
+
 // Replaces every occurrence of pattern, left to right, without overlaps and
 // without scanning a replacement again. An empty pattern changes nothing.
 template <typename String>

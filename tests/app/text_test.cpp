@@ -66,3 +66,8 @@ TEST(CodePage, Windows1252BothWays)
     EXPECT_EQ(ToAnsi(u"\u4e2d\U0001F600x"), "??x");
     EXPECT_EQ(FromAnsi("\x80\x81\xe9"), u"\u20ac\u0081\u00e9");
 }
+
+TEST(EscapeMarkup, WritesTheFourMarkupCharacters)
+{
+    EXPECT_EQ(EscapeMarkup("a&b<c>\"d'"), "a&amp;b&lt;c&gt;&quot;d'");
+}

@@ -9,25 +9,10 @@
 
 namespace {
 
-std::string EscapeXml(std::string_view text)
-{
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 std::string LocalStore(long long stamp, long long syncStamp, std::string_view url, long long interval)
 {
     return "<local-store stamp=\"" + std::to_string(stamp) + "\" sync-stamp=\"" + std::to_string(syncStamp) +
-           "\"><url>" + EscapeXml(url) + "</url><update-interval>" + std::to_string(interval) +
+           "\"><url>" + EscapeMarkup(url) + "</url><update-interval>" + std::to_string(interval) +
            "</update-interval></local-store>";
 }
 
@@ -37,11 +22,11 @@ std::string MakeTestConfigXml(const TestConfigOptions& options)
 {
     std::string sso;
     if (!options.ssoUrl.empty())
-        sso = "<single-sign-on><url>" + EscapeXml(options.ssoUrl) + "</url></single-sign-on>";
+        sso = "<single-sign-on><url>" + EscapeMarkup(options.ssoUrl) + "</url></single-sign-on>";
     return "<eqa-config><client-config>"
-           "<operator>" + EscapeXml(options.operatorId) + "</operator>"
+           "<operator>" + EscapeMarkup(options.operatorId) + "</operator>"
            "<wifi-finder>" + LocalStore(options.finderStamp, 0, options.finderUrl, 0) + "</wifi-finder>"
-           "<test-servers><server><url>" + EscapeXml(options.testServerUrl) + "</url></server></test-servers>"
+           "<test-servers><server><url>" + EscapeMarkup(options.testServerUrl) + "</url></server></test-servers>"
            "<service-providers>"
            "<service-provider id=\"nuvella\"><display-name>Nuvella</display-name><logo>nuvella.png</logo>"
            "<domains>"

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/text.h"
 #include "packages.h"
 
 namespace {
@@ -63,21 +64,6 @@ void DropConnection(const httplib::Request& request)
         }
     }
     closedir(folder);
-}
-
-std::string XmlEscape(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
 }
 
 std::string BaseUrl(const httplib::Request& request)
@@ -297,7 +283,7 @@ void CSimulatedService::Mount(httplib::Server& server, bool control)
             } else if (user != options_.user || password != options_.password) {
                 document = "<error><code>401</code><message>Wrong user name or password</message></error>";
             } else if (linkMode) {
-                document = "<single-sign-on><redirect-url>" + XmlEscape(BaseUrl(request) + "/portal/") +
+                document = "<single-sign-on><redirect-url>" + EscapeMarkup(BaseUrl(request) + "/portal/") +
                            "</redirect-url></single-sign-on>";
             } else {
                 document = "<single-sign-on><token>SIM-TOKEN-0001</token></single-sign-on>";
