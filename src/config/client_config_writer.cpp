@@ -2,12 +2,12 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 
 #include "app/text.h"
 #include "config/client_config.h"
 #include "config/config_numbers.h"
 #include "config/xml_dom.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -70,20 +70,6 @@ bool BuildMarkup(const CClientConfig& config, std::string& markup)
     return !markup.empty();
 }
 
-bool WriteAll(int fd, const std::string& bytes)
-{
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
 }  // namespace
 
 bool CClientConfig::Save(const std::u16string& path) const
@@ -94,7 +80,7 @@ bool CClientConfig::Save(const std::u16string& path) const
     const int fd = ::open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         return false;
-    const bool written = WriteAll(fd, markup);
+    const bool written = WriteAll(fd, markup.data(), markup.size());
     const bool closed = ::close(fd) == 0;
     return written && closed;
 }

@@ -12,6 +12,7 @@
 
 #include "app/text.h"
 #include "content/scramble_table.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -71,17 +72,9 @@ bool WriteDigestFileWithSeeds(const std::u16string& path, const DigestValue& val
     FdCloser file{::open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
     if (file.fd < 0)
         return false;
-    std::size_t written = 0;
-    while (written < size) {
-        const ssize_t done = ::write(file.fd, content.data() + written, size - written);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            break;
-        written += static_cast<std::size_t>(done);
-    }
+    const bool written = WriteAll(file.fd, content.data(), size);
     OPENSSL_cleanse(content.data(), content.size());
-    return written == size;
+    return written;
 }
 
 bool ReadDigestFile(const std::u16string& path, DigestValue& value)

@@ -6,13 +6,13 @@
 
 #include <minizip/unzip.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "app/text.h"
 #include "content/folder_ops.h"
 #include "platform/codepage.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -48,20 +48,6 @@ bool IsLinkEntry(const unz_file_info& info)
     // attributes.
     const unsigned long mode = (info.external_fa >> 16) & 0xFFFF;
     return (mode & S_IFMT) == S_IFLNK;
-}
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        size -= static_cast<size_t>(done);
-    }
-    return true;
 }
 
 // Opens each folder of the pieces below rootFd, creating missing ones, and

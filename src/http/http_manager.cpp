@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include "http/server_date.h"
 #include "platform/codepage.h"
 #include "platform/inet_request.h"
+#include "platform/write_all.h"
 
 // What one request's worker and the manager share. The lock guards all of
 // it; the worker publishes its results together with the final state.
@@ -56,21 +56,6 @@ int CreateOutputFile(const std::u16string& path)
     const std::string name = ToUtf8(path);
     unlink(name.c_str());
     return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-}
-
-bool WriteAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= size_t(written);
-    }
-    return true;
 }
 
 class OutputFile {

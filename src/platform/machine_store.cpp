@@ -9,6 +9,7 @@
 #include <random>
 
 #include "platform/protect_memory.h"
+#include "platform/write_all.h"
 
 namespace {
 
@@ -122,20 +123,6 @@ void WipeValues(std::vector<MachineValue>& values)
     values.clear();
 }
 
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A new file beside the target, named so that it never matches a key file.
 int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary)
 {
@@ -178,7 +165,7 @@ bool WritePrivateFile(const std::filesystem::path& file, std::span<const std::ui
     if (fd < 0)
         return false;
     // The mode is set explicitly: the creation mode is narrowed by the umask only.
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
         ok = replace ? ::rename(temporary.c_str(), file.c_str()) == 0 : ::link(temporary.c_str(), file.c_str()) == 0;
