@@ -106,9 +106,9 @@ int main(int argc, char** argv)
         else if (argument == "--password")
             ok = take(options.password);
         else if (argument == "--fault") {
-            std::string spec;
-            ok = take(spec);
-            if (ok && !ApplyFaultSpec(options.behaviours, spec, error))
+            std::string fault;
+            ok = take(fault);
+            if (ok && !ApplyFault(options.behaviours, fault, error))
                 return Usage(error);
         } else
             return Usage("unknown argument \"" + argument + "\"");

@@ -138,25 +138,25 @@ bool ApplySetting(EndpointBehaviour& behaviour, const std::string& key, const st
     return ok;
 }
 
-bool ApplyFaultSpec(std::map<std::string, EndpointBehaviour>& behaviours, const std::string& spec,
+bool ApplyFault(std::map<std::string, EndpointBehaviour>& behaviours, const std::string& fault,
                     std::string& error)
 {
-    const size_t colon = spec.find(':');
-    const std::string endpoint = spec.substr(0, colon);
+    const size_t colon = fault.find(':');
+    const std::string endpoint = fault.substr(0, colon);
     bool known = false;
     for (const auto& name : EndpointNames())
         known = known || name == endpoint;
     if (!known || colon == std::string::npos) {
-        error = "unknown endpoint in \"" + spec + "\"";
+        error = "unknown endpoint in \"" + fault + "\"";
         return false;
     }
     EndpointBehaviour& behaviour = behaviours[endpoint];
     size_t start = colon + 1;
-    while (start <= spec.size()) {
-        size_t end = spec.find(',', start);
+    while (start <= fault.size()) {
+        size_t end = fault.find(',', start);
         if (end == std::string::npos)
-            end = spec.size();
-        const std::string item = spec.substr(start, end - start);
+            end = fault.size();
+        const std::string item = fault.substr(start, end - start);
         if (!item.empty()) {
             const size_t equals = item.find('=');
             const std::string key = item.substr(0, equals);

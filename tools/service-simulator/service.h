@@ -36,7 +36,7 @@ const std::vector<std::string>& EndpointNames();
 bool ApplySetting(EndpointBehaviour& behaviour, const std::string& key, const std::string& value,
                   std::string& error);
 // "endpoint:key=value,key=value" from the command line.
-bool ApplyFaultSpec(std::map<std::string, EndpointBehaviour>& behaviours, const std::string& spec,
+bool ApplyFault(std::map<std::string, EndpointBehaviour>& behaviours, const std::string& fault,
                     std::string& error);
 
 struct ServiceOptions {
