@@ -29,10 +29,11 @@ struct XmlDocumentData {
         // A node can be let go more than once (created, appended, replaced).
         std::sort(loose.begin(), loose.end());
         loose.erase(std::unique(loose.begin(), loose.end()), loose.end());
-        for (xmlNodePtr node : loose) {
-            if (node->parent == nullptr)
-                xmlFreeNode(node);
-        }
+        // Pick the detached ones before freeing any: a loose node may lie
+        // inside another detached one and go with it.
+        std::erase_if(loose, [](xmlNodePtr node) { return node->parent != nullptr; });
+        for (xmlNodePtr node : loose)
+            xmlFreeNode(node);
         xmlFreeDoc(doc);
     }
     XmlDocumentData(const XmlDocumentData&) = delete;

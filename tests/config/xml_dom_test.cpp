@@ -273,4 +273,20 @@ TEST(XmlDomBuild, SetTextReplacesChildrenThatStayUsable)
     EXPECT_EQ(root.XmlUtf8(), "<r><inner/></r>");
 }
 
+// Detached elements that hold other made elements are freed once, with the
+// document (the sanitizer build catches a slip here).
+TEST(XmlDomBuild, DetachedSubtreesAreFreedOnceWithTheDocument)
+{
+    for (int round = 0; round < 20; ++round) {
+        XmlDocument document = XmlDocument::Create();
+        XmlElement root = document.CreateElement(u"r");
+        ASSERT_TRUE(document.AppendChild(root));
+        XmlElement outer = root.AppendChild(document.CreateElement(u"outer"));
+        XmlElement inner = outer.AppendChild(document.CreateElement(u"inner"));
+        ASSERT_TRUE(inner.AppendChild(document.CreateElement(u"deepest")));
+        ASSERT_TRUE(root.SetText(u"x"));  // detaches outer with everything below it
+        EXPECT_EQ(outer.XmlUtf8(), "<outer><inner><deepest/></inner></outer>");
+    }
+}
+
 }  // namespace
