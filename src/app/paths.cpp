@@ -61,7 +61,8 @@ std::u16string MakeFileUrlBesideExe(std::u16string_view relativePath)
 
 bool FileExists(std::u16string_view path)
 {
-    const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a named pipe standing at the path cannot stall.
+    const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};

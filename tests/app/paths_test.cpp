@@ -1,6 +1,13 @@
 #include "app/paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
 
 #include "support/temp_folder.h"
 
@@ -43,4 +50,19 @@ TEST_F(PathsTest, FileExistsOnlyForReadableFiles)
     EXPECT_TRUE(FileExists(temp.Wide() + u"/sub/b.txt"));
     EXPECT_FALSE(FileExists(temp.Wide() + u"/sub"));
     EXPECT_FALSE(FileExists(temp.Wide() + u"/missing.txt"));
+}
+
+TEST_F(PathsTest, FileExistsDoesNotWaitForANamedPipe)
+{
+    TempFolder temp;
+    const std::string pipe = (temp.Path() / "pipe").string();
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    auto answer = std::async(std::launch::async, [&] { return FileExists(temp.Wide() + u"/pipe"); });
+    const bool answered = answer.wait_for(std::chrono::seconds(2)) == std::future_status::ready;
+    // A reader still waiting is let go by a writer.
+    const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0)
+        ::close(writer);
+    EXPECT_TRUE(answered);
+    answer.get();
 }
