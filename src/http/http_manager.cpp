@@ -55,7 +55,8 @@ int CreateOutputFile(const std::u16string& path)
 {
     const std::string name = ToUtf8(path);
     unlink(name.c_str());
-    return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Answers and downloads stay private until the program installs them.
+    return open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 class OutputFile {

@@ -41,6 +41,31 @@ bool CBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool
     return !cancel;
 }
 
+QWebEnginePage* CBrowserPage::createWindow(WebWindowType)
+{
+    return new CNewWindowCatcher(this, events_);
+}
+
+CNewWindowCatcher::CNewWindowCatcher(CBrowserPage* control, IBrowserEvents* events)
+    : QWebEnginePage(control->profile(), control), control_(control), events_(events)
+{
+}
+
+bool CNewWindowCatcher::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
+{
+    if (!isMainFrame || caught_)
+        return false;
+    caught_ = true;
+    deleteLater();
+    bool cancel = false;
+    if (events_)
+        events_->BeforeNavigate2(true, CExplorer1::AddressText(url), cancel);
+    // Allowed: the control itself loads it, through its own navigation rules.
+    if (!cancel)
+        control_->load(url);
+    return false;
+}
+
 CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent), page_(new CBrowserPage(this))
 {
     setPage(page_);

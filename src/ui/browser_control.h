@@ -16,9 +16,27 @@ public:
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+    // A link meant for a new window is offered as a top-level navigation of
+    // this control instead: the control never opens a second window.
+    QWebEnginePage* createWindow(WebWindowType type) override;
 
 private:
     IBrowserEvents* events_ = nullptr;
+};
+
+// Stands in for a new window just long enough to learn its address.
+class CNewWindowCatcher : public QWebEnginePage {
+    Q_OBJECT
+public:
+    CNewWindowCatcher(CBrowserPage* control, IBrowserEvents* events);
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override;
+
+private:
+    CBrowserPage* control_;
+    IBrowserEvents* events_;
+    bool caught_ = false;
 };
 
 class CExplorer1 : public QWebEngineView, public IBrowser {

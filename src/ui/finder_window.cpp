@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -14,7 +13,6 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QToolTip>
 
 #include "app/message_box.h"
@@ -24,6 +22,7 @@
 #include "ui/hotspot_details_window.h"
 #include "ui/main_window.h"
 #include "ui/main_window_layout.h"
+#include "ui/painting_clock.h"
 
 namespace {
 
@@ -67,18 +66,6 @@ QIcon MakeResetIcon(const QColor& colour)
     return QIcon(pixmap);
 }
 
-// Sleeps by running the event loop, so that the window keeps painting while
-// the update waits; the window takes no input meanwhile.
-class CPaintingClock : public IClock {
-public:
-    CalendarRecord LocalTime() override { return SystemClock().LocalTime(); }
-    void Sleep(unsigned milliseconds) override
-    {
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(milliseconds), &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-};
 
 }  // namespace
 
@@ -353,11 +340,15 @@ void CWiFiFinderDlg::OnUpdate()
     updating_ = true;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (waitObserver_)
+        waitObserver_(true);
     bool busy = true;
     const auto done = [this, &busy] {
         if (!busy)
             return;
         busy = false;
+        if (waitObserver_)
+            waitObserver_(false);
         QApplication::restoreOverrideCursor();
         setEnabled(true);
         updating_ = false;

@@ -7,6 +7,7 @@
 #include <QIcon>
 
 #include <array>
+#include <functional>
 
 #include "finder/hotspot_list.h"
 #include "finder/hotspot_view.h"
@@ -94,6 +95,9 @@ public:
     // The sleeps of the update's polling; null for the window's own, which
     // keep the window painting while it waits.
     void SetClockForTesting(IClock* clock) { testClock_ = clock; }
+    // Told when the update's wait begins (true) and ends (false), so that
+    // the window that opened the finder holds its own timers meanwhile.
+    void SetWaitObserver(std::function<void(bool)> observer) { waitObserver_ = std::move(observer); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -119,6 +123,7 @@ private:
     bool controlsExist_ = false;
     bool updating_ = false;
     IClock* testClock_ = nullptr;
+    std::function<void(bool)> waitObserver_;
 
     QLabel* searchLabel_ = nullptr;
     QLineEdit* search_ = nullptr;

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
 #include <QImageReader>
@@ -9,13 +10,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/message_box.h"
 #include "app/paths.h"
 #include "app/string_table.h"
 #include "content/content_manager.h"
-#include "session/dashboard_pages.h"
 #include "ui/browser_control.h"
 #include "ui/finder_window.h"
 
@@ -86,8 +87,11 @@ QIcon LoadMainIcon()
     return QIcon(QString::fromLatin1(kBuiltInIconResource));
 }
 
-CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent)
-    : QDialog(parent), icon(LoadMainIcon()), timers_([this](int id) { OnTimer(id); })
+CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent, SessionFakes fakes)
+    : QDialog(parent),
+      icon(LoadMainIcon()),
+      timers_([this](int id) { OnTimer(id); }),
+      contentManager_(std::make_unique<CContentManager>())
 {
     setWindowTitle(QStringLiteral("Nuvella Connect"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -106,10 +110,18 @@ CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent)
 
     const QSize client = TemplateClientSize();
     resize(client.width(), client.height() + menuBar_->sizeHint().height());
+
+    IClock& clock = fakes.clock ? *fakes.clock : static_cast<IClock&>(paintingClock_);
+    contentManager_->SetClock(&clock);
+    session_ = std::make_unique<COnlineSession>(SessionParts{*this, timers_, browser_,
+                                                             fakes.shell ? *fakes.shell : SystemShell(), clock,
+                                                             wlan_, *contentManager_});
 }
 
 CNVXClientWinDlg::~CNVXClientWinDlg()
 {
+    if (waits_ > 0)
+        qApp->removeEventFilter(this);
     if (initialised_)
         OnDestroy();
     // The browser goes first: it must not raise events into a window that
@@ -119,6 +131,7 @@ CNVXClientWinDlg::~CNVXClientWinDlg()
     browser_ = nullptr;
     if (g_contentManager == contentManager_.get())
         g_contentManager = nullptr;
+    session_.reset();
     contentManager_.reset();
 }
 
@@ -131,7 +144,14 @@ void CNVXClientWinDlg::BuildMenu()
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     };
     QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
-    add(file, QStringLiteral("Work Offline"), ID_FILE_WORK_OFFLINE);
+    QAction* workOffline = file->addAction(QStringLiteral("Work Offline"));
+    workOffline->setData(int(ID_FILE_WORK_OFFLINE));
+    workOffline->setCheckable(true);
+    connect(workOffline, &QAction::triggered, this, [this, workOffline] {
+        // The command itself moves the check mark: undo the toggle Qt made.
+        workOffline->setChecked(!workOffline->isChecked());
+        OnCommand(ID_FILE_WORK_OFFLINE);
+    });
     file->addSeparator();
     add(file, QStringLiteral("Exit"), ID_FILE_EXIT);
     QMenu* eqa = menuBar_->addMenu(QStringLiteral("&Configure EQA"));
@@ -159,7 +179,7 @@ void CNVXClientWinDlg::BuildControls(const BrowserFactory& makeBrowser)
     statusText_->setTextFormat(Qt::PlainText);
     statusText_->setGeometry(places.statusText);
     PaintWhite(statusText_);
-    RepaintStatus();
+    RepaintStatus(false);
 
     if (makeBrowser) {
         const HostedBrowser hosted = makeBrowser(client_, this);
@@ -180,7 +200,6 @@ MainWindowLayout CNVXClientWinDlg::CurrentLayout() const
 
 bool CNVXClientWinDlg::OnInitDialog()
 {
-    contentManager_ = std::make_unique<CContentManager>();
     g_contentManager = contentManager_.get();
 
     if (!contentManager_->LoadConfig() || !contentManager_->InstallDashboard()) {
@@ -189,10 +208,8 @@ bool CNVXClientWinDlg::OnInitDialog()
     }
 
     setWindowIcon(icon);
-    if (browser_)
-        ShowPage(*browser_, kOfflinePage);
-    timers_.SetTimer(TIMER_CHECK, 1000);
     initialised_ = true;
+    session_->Start();
     return true;
 }
 
@@ -212,9 +229,11 @@ void CNVXClientWinDlg::CommandStateChange(long command, bool enabled)
     OnCommandStateChange(command, enabled);
 }
 
-void CNVXClientWinDlg::OnBeforeNavigate2(bool, const std::u16string&, bool&)
+void CNVXClientWinDlg::OnBeforeNavigate2(bool isTopLevel, const std::u16string& url, bool& cancel)
 {
-    // Every navigation proceeds until the session's log-in rules take over here.
+    // Before the start-up checks there is no configuration to judge by.
+    if (initialised_)
+        session_->OnBeforeNavigate2(isTopLevel, url, cancel);
 }
 
 void CNVXClientWinDlg::OnCommandStateChange(long command, bool enabled)
@@ -240,7 +259,10 @@ void CNVXClientWinDlg::OnCommand(int id)
     }
 }
 
-void CNVXClientWinDlg::OnWorkOffline() {}
+void CNVXClientWinDlg::OnWorkOffline()
+{
+    session_->OnWorkOffline();
+}
 
 void CNVXClientWinDlg::OnExit()
 {
@@ -253,8 +275,7 @@ void CNVXClientWinDlg::OnRemoveEqa() {}
 
 void CNVXClientWinDlg::OnHome()
 {
-    if (browser_)
-        ::OnHome(*browser_, isOnline);
+    session_->OnHome();
 }
 
 void CNVXClientWinDlg::OnGoBack()
@@ -272,13 +293,19 @@ void CNVXClientWinDlg::OnGoForward()
 void CNVXClientWinDlg::OnWifiFinder()
 {
     CWiFiFinderDlg finder(contentManager_.get(), this);
+    // No session step may run while the finder waits for its update.
+    finder.SetWaitObserver([this](bool waiting) {
+        if (waiting)
+            timers_.Hold();
+        else
+            timers_.Release();
+    });
     finder.exec();
 }
 
 void CNVXClientWinDlg::OnTimer(int id)
 {
-    // One-shot: the timer that fired is already stopped.
-    timers_.KillTimer(id);
+    session_->OnTimer(id);
 }
 
 void CNVXClientWinDlg::OnSize(int width, int height)
@@ -302,7 +329,12 @@ QString CNVXClientWinDlg::StatusText() const
     return statusText_->text();
 }
 
-void CNVXClientWinDlg::RepaintStatus()
+void CNVXClientWinDlg::SetStatusText(std::u16string_view text)
+{
+    SetStatusText(QString::fromUtf16(text.data(), qsizetype(text.size())));
+}
+
+void CNVXClientWinDlg::RepaintStatus(bool isOnline)
 {
     QPalette palette = statusText_->palette();
     palette.setColor(QPalette::WindowText, QColor::fromRgb(StatusTextColour(isOnline)));
@@ -323,8 +355,104 @@ QAction* CNVXClientWinDlg::MenuCommand(int id) const
     return nullptr;
 }
 
+bool CNVXClientWinDlg::GetWorkOfflineCheck(bool& checked) const
+{
+    const QAction* command = MenuCommand(ID_FILE_WORK_OFFLINE);
+    if (!command)
+        return false;
+    checked = command->isChecked();
+    return true;
+}
+
+void CNVXClientWinDlg::SetWorkOfflineCheck(bool checked)
+{
+    if (QAction* command = MenuCommand(ID_FILE_WORK_OFFLINE))
+        command->setChecked(checked);
+}
+
+void* CNVXClientWinDlg::MessageOwner()
+{
+    return static_cast<QWidget*>(this);
+}
+
+void CNVXClientWinDlg::BeginWait()
+{
+    if (waits_++ > 0)
+        return;
+    timers_.Hold();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Input meant for this window is dropped until the wait is over.
+    qApp->installEventFilter(this);
+}
+
+void CNVXClientWinDlg::EndWait()
+{
+    if (waits_ == 0 || --waits_ > 0)
+        return;
+    qApp->removeEventFilter(this);
+    QApplication::restoreOverrideCursor();
+    timers_.Release();
+    if (!deferred_.empty())
+        QTimer::singleShot(0, this, [this] { RunDeferred(); });
+}
+
+void CNVXClientWinDlg::KeepAlive()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void CNVXClientWinDlg::Defer(std::function<void()> work)
+{
+    deferred_.push_back(std::move(work));
+    QTimer::singleShot(0, this, [this] { RunDeferred(); });
+}
+
+void CNVXClientWinDlg::RunDeferred()
+{
+    // Work deferred during a wait runs when the wait is over.
+    while (waits_ == 0 && !deferred_.empty()) {
+        const std::function<void()> work = std::move(deferred_.front());
+        deferred_.erase(deferred_.begin());
+        work();
+    }
+}
+
+bool CNVXClientWinDlg::FocusIsInBrowser() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return browserWidget_ && focus && (focus == browserWidget_ || browserWidget_->isAncestorOf(focus));
+}
+
+namespace {
+
+bool IsInputEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 bool CNVXClientWinDlg::eventFilter(QObject* watched, QEvent* event)
 {
+    if (waits_ > 0 && IsInputEvent(event->type()) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        return true;
     if (watched == client_ && event->type() == QEvent::Resize) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         OnSize(size.width(), size.height());
@@ -334,6 +462,11 @@ bool CNVXClientWinDlg::eventFilter(QObject* watched, QEvent* event)
 
 void CNVXClientWinDlg::keyPressEvent(QKeyEvent* event)
 {
+    if (FocusIsInBrowser()) {
+        // Keys the page did not use end here, not in the window.
+        event->accept();
+        return;
+    }
     if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
         switch (event->key()) {
         case Qt::Key_Escape: OnCancel(); return;
@@ -347,7 +480,7 @@ void CNVXClientWinDlg::keyPressEvent(QKeyEvent* event)
 
 void CNVXClientWinDlg::closeEvent(QCloseEvent* event)
 {
-    if (!CanExit()) {
+    if (!CanExit() || waits_ > 0) {
         event->ignore();
         return;
     }

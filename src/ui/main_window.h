@@ -8,10 +8,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "session/browser_control.h"
+#include "session/online_session.h"
+#include "session/session_window.h"
 #include "ui/main_window_layout.h"
+#include "ui/painting_clock.h"
 #include "ui/window_timers.h"
+#include "wlan/wlan_api.h"
 
 class CContentManager;
 class QAction;
@@ -52,10 +57,17 @@ using BrowserFactory = std::function<HostedBrowser(QWidget* parent, IBrowserEven
 // The Qt WebEngine control.
 HostedBrowser MakeWebEngineBrowser(QWidget* parent, IBrowserEvents* events);
 
-class CNVXClientWinDlg : public QDialog, public IBrowserEvents {
+// What tests put in place of the machine's clock and shell.
+struct SessionFakes {
+    IClock* clock = nullptr;
+    IShell* shell = nullptr;
+};
+
+class CNVXClientWinDlg : public QDialog, public IBrowserEvents, private ISessionWindow {
     Q_OBJECT
 public:
-    explicit CNVXClientWinDlg(BrowserFactory makeBrowser = MakeWebEngineBrowser, QWidget* parent = nullptr);
+    explicit CNVXClientWinDlg(BrowserFactory makeBrowser = MakeWebEngineBrowser, QWidget* parent = nullptr,
+                              SessionFakes fakes = {});
     ~CNVXClientWinDlg() override;
 
     // The start-up checks, then the offline page and the first connection
@@ -87,8 +99,11 @@ public:
 
     void SetStatusText(const QString& text);
     QString StatusText() const;
-    // Applies the status text's colour for isOnline at once.
-    void RepaintStatus();
+    // Applies the status text's colour at once.
+    void RepaintStatus(bool isOnline) override;
+
+    // A long wait of the session is under way.
+    bool IsWaiting() const { return waits_ > 0; }
 
     QAction* MenuCommand(int id) const;
     QWidget* ClientArea() const { return client_; }
@@ -98,11 +113,10 @@ public:
     QLabel* ServiceLogoControl() const { return serviceLogo_; }
     QLabel* OperatorLogoControl() const { return operatorLogo_; }
     CWindowTimers& Timers() { return timers_; }
+    COnlineSession& Session() { return *session_; }
     MainWindowLayout CurrentLayout() const;
 
     QIcon icon;
-    bool isOnline = false;
-    bool workOffline = false;
     bool canGoBack = false;
     bool canGoForward = false;
 
@@ -117,6 +131,19 @@ private:
     void OnOK();
     void OnCancel();
     void OnDestroy();
+    // Keys meant for the page stay with it.
+    bool FocusIsInBrowser() const;
+
+    // The session's window.
+    void SetStatusText(std::u16string_view text) override;
+    bool GetWorkOfflineCheck(bool& checked) const override;
+    void SetWorkOfflineCheck(bool checked) override;
+    void* MessageOwner() override;
+    void BeginWait() override;
+    void EndWait() override;
+    void KeepAlive() override;
+    void Defer(std::function<void()> work) override;
+    void RunDeferred();
 
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;
@@ -126,8 +153,13 @@ private:
     QLabel* serviceLogo_ = nullptr;
     QLabel* operatorLogo_ = nullptr;
     CWindowTimers timers_;
+    CPaintingClock paintingClock_;
     std::unique_ptr<CContentManager> contentManager_;
+    CWlanApi wlan_;
+    std::unique_ptr<COnlineSession> session_;
     bool initialised_ = false;
+    int waits_ = 0;
+    std::vector<std::function<void()>> deferred_;
 };
 
 // The window icon: "/main.ico" beside the program, else the built-in one.

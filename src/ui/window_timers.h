@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "session/window_timers.h"
 
@@ -23,7 +24,16 @@ public:
     // The delay a pending timer was set with, -1 when none is pending.
     int Interval(int id) const;
 
+    // While held, a timer that falls due does not fire: it fires, in the
+    // order they fell due, once the last hold has been released.
+    void Hold();
+    void Release();
+
 private:
+    void Fire(int id);
+
     std::function<void(int)> handler_;
     std::map<int, std::unique_ptr<QTimer>> timers_;
+    int holds_ = 0;
+    std::vector<int> heldBack_;
 };

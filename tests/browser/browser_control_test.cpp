@@ -73,6 +73,12 @@ protected:
                     "</body></html>");
         pages.Write("inner.htm", "<html><body>inner</body></html>");
         pages.Write("next.htm", "<html><head><title>Next</title></head><body>next</body></html>");
+        pages.Write("windows.htm",
+                    "<html><head><title>Windows</title></head><body>"
+                    "<a id='blank' target='_blank' href='http://news.invalid/new'>new window</a> "
+                    "<a id='local' target='_blank' href='next.htm'>local in a new window</a> "
+                    "<button id='open' onclick=\"window.open('http://news.invalid/opened')\">open</button>"
+                    "</body></html>");
         pages.Write("blocked.htm", "<html><head><title>Blocked</title></head><body>blocked</body></html>");
         control = std::make_unique<CExplorer1>();
         control->SetEvents(&sink);
@@ -193,6 +199,27 @@ TEST_F(BrowserControlTest, LogInTemplateLinkIsReportedAsWritten)
     Click("template");
     ASSERT_TRUE(QTest::qWaitFor([&] { return sink.Saw(u"keep=a%26b", true); }, kLoadTimeoutMs));
     EXPECT_EQ(sink.navigations.back().url, u"https://portal.invalid/login|user=<%USER%>&pwd=<%PWD%>&keep=a%26b");
+}
+
+// Links meant for a new window pass BeforeNavigate2 as top-level
+// navigations of the control, which never opens a window of its own.
+TEST_F(BrowserControlTest, NewWindowLinksAreTopLevelNavigationsOfTheControl)
+{
+    sink.cancelIf = [](const std::u16string& url) { return url.starts_with(u"http:"); };
+    Load("windows.htm");
+    const auto windowsBefore = QApplication::topLevelWidgets().size();
+    ClickAsTheUser("blank");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sink.Saw(u"http://news.invalid/new", true); }, kLoadTimeoutMs));
+    ClickAsTheUser("open");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sink.Saw(u"http://news.invalid/opened", true); }, kLoadTimeoutMs));
+    QTest::qWait(300);
+    EXPECT_EQ(Title(), "Windows");
+    EXPECT_EQ(QApplication::topLevelWidgets().size(), windowsBefore);
+
+    // One that may proceed loads in the control itself.
+    ClickAsTheUser("local");
+    EXPECT_TRUE(WaitForTitle("Next"));
+    EXPECT_TRUE(sink.Saw(u"/next.htm", true));
 }
 
 TEST_F(BrowserControlTest, GoBackAfterANavigationAndForwardAgain)

@@ -119,14 +119,12 @@ TEST_F(MainWindowTest, StatusTextBlueWhileOfflineGreenWhileOnlineOnWhite)
     EXPECT_EQ(status->palette().color(QPalette::WindowText).rgb(), qRgb(0, 0, 255));
     EXPECT_EQ(status->palette().color(QPalette::Window).rgb(), qRgb(255, 255, 255));
 
-    window.isOnline = true;
     window.SetStatusText("Online");
-    window.RepaintStatus();
+    window.RepaintStatus(true);
     EXPECT_EQ(status->palette().color(QPalette::WindowText).rgb(), qRgb(0, 255, 0));
     EXPECT_EQ(window.StatusText(), "Online");
 
-    window.isOnline = false;
-    window.RepaintStatus();
+    window.RepaintStatus(false);
     EXPECT_EQ(status->palette().color(QPalette::WindowText).rgb(), qRgb(0, 0, 255));
 
     for (QWidget* control : {window.ClientArea(), static_cast<QWidget*>(window.ServiceLogoControl()),
@@ -151,8 +149,7 @@ TEST_F(MainWindowTest, StatusTextIsDrawnInItsColour)
     };
     EXPECT_TRUE(hasColour(qRgb(0, 0, 255)));
     EXPECT_FALSE(hasColour(qRgb(0, 255, 0)));
-    window.isOnline = true;
-    window.RepaintStatus();
+    window.RepaintStatus(true);
     EXPECT_TRUE(hasColour(qRgb(0, 255, 0)));
 }
 
@@ -259,7 +256,7 @@ TEST_F(MainWindowStartTest, HomeShowsThePageOfTheSessionState)
     CNVXClientWinDlg window(FakeBrowserFactory(&browser));
     ASSERT_TRUE(window.OnInitDialog());
     window.MenuCommand(ID_HISTORY_HOME)->trigger();
-    window.isOnline = true;
+    window.Session().isOnline = true;
     window.MenuCommand(ID_HISTORY_HOME)->trigger();
     ASSERT_EQ(browser->navigations.size(), 3u);
     EXPECT_EQ(browser->navigations[1], PageUrl(kOfflinePage));

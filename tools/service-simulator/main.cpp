@@ -9,7 +9,8 @@
 //   GET  /test                         test server: 200 "OK"
 //   GET  /portal/                      the portal page that redirects lead to
 //   POST /sso/login, /sso/link         single sign-on (form fields user, pwd):
-//                                      token / redirect-url, or error
+//                                      token / redirect-url, or error; a set
+//                                      text=... is answered instead
 //   GET  /dashboard/package?op=X&platform=win   dashboard zip, Last-Modified
 //   GET  /hotspots/list.csv            hotspot list, Last-Modified
 //   POST /eqa/report/                  usage report (answer text: text=...)

@@ -7,8 +7,10 @@
 #include <openssl/ssl.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "app/text.h"
@@ -74,11 +76,58 @@ std::string BaseUrl(const httplib::Request& request)
     return std::string(request.ssl ? "https://" : "http://") + host;
 }
 
-// Form fields of a url-encoded body (the server reads them into the
-// parameters, together with those of the query).
-const httplib::Params& FormFields(const httplib::Request& request)
+int HexDigit(char c)
 {
-    return request.params;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// "+" is a space and "%XX" a byte; a "%" without two hex digits stays.
+std::string DecodeFormText(std::string_view text)
+{
+    std::string decoded;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            decoded += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+                   HexDigit(text[i + 2]) >= 0) {
+            decoded += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+            i += 2;
+        } else {
+            decoded += text[i];
+        }
+    }
+    return decoded;
+}
+
+// Form fields of a url-encoded body, read as portal servers read them:
+// pairs split at "&", name and value at the first "=". The library's own
+// parameters mix in the query and keep only what follows a value's last
+// "=", which would misread a password holding one.
+httplib::Params FormFields(const httplib::Request& request)
+{
+    httplib::Params fields;
+    const std::string contentType = request.get_header_value("Content-Type");
+    if (!EqualsNoCase(FromUtf8(contentType.substr(0, contentType.find(';'))), u"application/x-www-form-urlencoded"))
+        return fields;
+    const std::string_view body = request.body;
+    size_t start = 0;
+    while (start <= body.size()) {
+        const size_t end = std::min(body.find('&', start), body.size());
+        const std::string_view pair = body.substr(start, end - start);
+        if (!pair.empty()) {
+            const size_t equals = pair.find('=');
+            fields.emplace(DecodeFormText(pair.substr(0, equals)),
+                           equals == std::string_view::npos ? std::string() : DecodeFormText(pair.substr(equals + 1)));
+        }
+        start = end + 1;
+    }
+    return fields;
 }
 
 std::string Field(const httplib::Params& fields, std::initializer_list<const char*> names)
@@ -288,7 +337,9 @@ void CSimulatedService::Mount(httplib::Server& server, bool control)
             } else {
                 document = "<single-sign-on><token>SIM-TOKEN-0001</token></single-sign-on>";
             }
-            answer("sso", request, response, document + "\n", "text/xml", "");
+            // A set answer text stands for a portal that answers anything it likes.
+            const std::string text = Behaviour("sso").text;
+            answer("sso", request, response, text.empty() ? document + "\n" : text, "text/xml", "");
         };
     };
     server.Post("/sso/login", signOn(false));

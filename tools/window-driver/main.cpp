@@ -1,9 +1,10 @@
 // Runs the main window over an installation folder exactly as the program
 // does, with two test-only additions the program never offers:
 //
-//   nvx-window-driver FOLDER screenshot OUT.png
-//       waits until the offline page has loaded, saves a picture of the
-//       window, prints the picture's path and closes the window (exit 0).
+//   nvx-window-driver FOLDER screenshot OUT.png [offline|online]
+//       waits until that dashboard page (the offline page unless named) has
+//       loaded, saves a picture of the window, prints the picture's path and
+//       closes the window (exit 0).
 //   nvx-window-driver FOLDER startup
 //       shows every message box as the program does, prints its caption and
 //       text ("caption|text", line breaks as "\n") and presses OK; exits with
@@ -60,7 +61,9 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: nvx-window-driver FOLDER screenshot OUT.png | nvx-window-driver FOLDER startup\n");
+    std::fprintf(stderr,
+                 "usage: nvx-window-driver FOLDER screenshot OUT.png [offline|online] | "
+                 "nvx-window-driver FOLDER startup\n");
     return 2;
 }
 
@@ -72,8 +75,11 @@ int main(int argc, char** argv)
         return Usage();
     const std::string folder = argv[1];
     const std::string mode = argv[2];
-    if (mode != "startup" && !(mode == "screenshot" && argc == 4))
+    const std::string page = argc == 5 ? argv[4] : "offline";
+    if (mode != "startup" && !(mode == "screenshot" && (argc == 4 || argc == 5) &&
+                               (page == "offline" || page == "online")))
         return Usage();
+    const QString pagePath = QStringLiteral("/dashboard/html/%1.htm").arg(QString::fromStdString(page));
 
     CQtStartArguments arguments;
     QApplication application(arguments.Count(), arguments.Values());
@@ -94,7 +100,7 @@ int main(int argc, char** argv)
         if (mode == "screenshot") {
             auto* control = qobject_cast<CExplorer1*>(window.BrowserWidget());
             QObject::connect(control, &QWebEngineView::loadFinished, &window, [&, control](bool ok) {
-                if (!ok || !control->url().path().endsWith(QStringLiteral("/dashboard/html/offline.htm")))
+                if (!ok || !control->url().path().endsWith(pagePath))
                     return;
                 // Let the page reach the screen before taking the picture.
                 QTimer::singleShot(1000, &window, [&] {

@@ -1,0 +1,18 @@
+#pragma once
+// Opening an address in the user's default web browser.
+#include <string>
+#include <string_view>
+
+// Starts xdg-open directly (no shell in between) with the address as its
+// one argument, and does not wait for it. Only http and https addresses are
+// handed over; anything else is refused with false.
+bool OpenInDefaultBrowser(std::u16string_view address);
+
+// True for an address OpenInDefaultBrowser hands over: the scheme is http or
+// https (any case) followed by "://" and more, and no character is a control
+// character.
+bool IsBrowserAddress(std::u16string_view address);
+
+// Tests start a program of their own instead of xdg-open; an empty path
+// returns to xdg-open.
+void SetBrowserOpenerForTesting(std::string program);

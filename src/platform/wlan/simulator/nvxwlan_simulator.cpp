@@ -1,0 +1,416 @@
+// The simulator WLAN provider: the nine WLAN calls over a state file beside
+// the library, for the demo installation and for tests that need a wireless
+// network. Every call reads the file afresh; profile changes replace it whole
+// (side file created exclusively, flushed, renamed over it; mode 0600, as it
+// holds EAP user data).
+//
+// State file "nvxwlan-simulator.state", one item a line:
+//
+//   [interface]
+//   name=wlan0
+//   description=Simulated Wi-Fi adapter
+//   state=connected
+//   ssid=Davidudi
+//   bssid=00:1A:2B:3C:4D:5E
+//
+//   [profile]
+//   name=Davidudi
+//   xml=<WLANProfile ...>...</WLANProfile>
+//   eap=<?xml version="1.0"?><EapHostUserCredentials ...>...
+//
+// - Lines end with "\n". Empty lines and lines beginning with "#" are skipped.
+// - "[interface]" starts the next interface, in the order the service lists
+//   them; "[profile]" starts a profile of the interface above it.
+// - Every other line is key=value, the key running to the first "=". In a
+//   value "%" and two hex digits stand for one byte; a value holds no raw
+//   "%" otherwise and no control bytes (so no "\r"). Writers escape "%" and
+//   every byte outside printable ASCII, which keeps SSID bytes and documents
+//   with line breaks on one line. Texts are UTF-8.
+// - Interface keys: name (required, unique; the interface GUID is derived
+//   from it), description (at most 255 UTF-16 units are reported), state
+//   (required: not_ready, connected, ad_hoc_network_formed, disconnecting,
+//   disconnected, associating, discovering or authenticating), ssid and
+//   bssid (the current connection, both or neither: SSID bytes, any count
+//   as a driver could report it; BSSID as six hex pairs joined by ":").
+// - Profile keys: name (required, unique on its interface), xml (required:
+//   the profile document), eap (the EAP user document).
+// - Any other section or key, a key given twice in a section, a line before
+//   the first section, a bad escape, state or BSSID, a missing required key
+//   or a missing file: the service does not answer (1062).
+#include <dlfcn.h>
+#include <libxml/parser.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <set>
+
+#include "app/text.h"
+#include "platform/machine_store.h"
+#include "platform/wlan/interface_guid.h"
+#include "platform/wlan/nvxwlan.h"
+#include "platform/wlan/simulator/simulator_state.h"
+
+namespace {
+
+constexpr std::size_t kMaxStateBytes = 4 << 20;
+
+// Its address tells dladdr which file this library was loaded from.
+const char kAnchor = 0;
+
+// One lock for the open handles and the state file.
+std::mutex& Lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::set<std::uintptr_t>& OpenHandles()
+{
+    static std::set<std::uintptr_t> handles;
+    return handles;
+}
+
+std::filesystem::path StateFile()
+{
+    Dl_info info{};
+    if (!::dladdr(&kAnchor, &info) || !info.dli_fname)
+        return {};
+    return std::filesystem::path(info.dli_fname).parent_path() / kSimulatorStateFile;
+}
+
+bool LoadState(std::vector<SimulatedInterface>& interfaces)
+{
+    std::vector<std::uint8_t> bytes;
+    const std::filesystem::path file = StateFile();
+    std::error_code error;
+    // Looked at first, so that a named pipe in its place cannot stall the caller.
+    return !file.empty() && std::filesystem::is_regular_file(std::filesystem::symlink_status(file, error)) &&
+           ReadPrivateFile(file, kMaxStateBytes, bytes) &&
+           ParseSimulatorState({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, interfaces);
+}
+
+uint32_t SaveState(const std::vector<SimulatedInterface>& interfaces)
+{
+    const std::string text = FormatSimulatorState(interfaces);
+    const std::filesystem::path file = StateFile();
+    const bool saved =
+        !file.empty() &&
+        WritePrivateFile(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, true);
+    return saved ? NVXWLAN_ERROR_SUCCESS : NVXWLAN_ERROR_WRITE_FAULT;
+}
+
+// Runs a call under the lock; nothing thrown leaves the library.
+template <typename Body>
+uint32_t Guarded(Body body) noexcept
+{
+    try {
+        const std::lock_guard lock(Lock());
+        return body();
+    } catch (const std::bad_alloc&) {
+        return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
+    } catch (...) {
+        return NVXWLAN_ERROR_SERVICE_NOT_ACTIVE;
+    }
+}
+
+// The state as a client with that handle sees it.
+uint32_t LoadForClient(void* handle, std::vector<SimulatedInterface>& interfaces)
+{
+    if (!OpenHandles().count(reinterpret_cast<std::uintptr_t>(handle)))
+        return NVXWLAN_ERROR_INVALID_HANDLE;
+    return LoadState(interfaces) ? NVXWLAN_ERROR_SUCCESS : NVXWLAN_ERROR_SERVICE_NOT_ACTIVE;
+}
+
+SimulatedInterface* FindInterface(std::vector<SimulatedInterface>& interfaces, const uint8_t* guid)
+{
+    for (auto& item : interfaces) {
+        const InterfaceGuid itemGuid = InterfaceGuidFromName(item.name);
+        if (std::memcmp(itemGuid.data(), guid, itemGuid.size()) == 0)
+            return &item;
+    }
+    return nullptr;
+}
+
+// A NUL-terminated UTF-16 argument as UTF-8.
+std::string Utf8Argument(const uint16_t* text)
+{
+    std::u16string wide;
+    for (; *text; ++text)
+        wide += static_cast<char16_t>(*text);
+    return ToUtf8(wide);
+}
+
+std::vector<SimulatedProfile>::iterator FindProfile(SimulatedInterface& item, const std::string& name)
+{
+    auto profile = item.profiles.begin();
+    while (profile != item.profiles.end() && profile->name != name)
+        ++profile;
+    return profile;
+}
+
+struct XmlDocumentFree {
+    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+};
+using XmlDocumentPtr = std::unique_ptr<xmlDoc, XmlDocumentFree>;
+
+// Well-formed documents only; no network, no DTD loading, no entity
+// expansion. Profile and EAP documents have no DTD: one that brings its own
+// is refused, so nothing it declares is ever used.
+XmlDocumentPtr ParseXml(const std::string& text)
+{
+    if (text.size() > kMaxStateBytes)
+        return nullptr;
+    xmlInitParser();
+    constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    XmlDocumentPtr document(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, kOptions));
+    if (document && document->intSubset)
+        document.reset();
+    return document;
+}
+
+bool HasName(const xmlNode* node, const char* name)
+{
+    return node && node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
+}
+
+// The profile name: the text of the first child element "name" of the
+// document element "WLANProfile". Empty for a document that is no profile.
+std::string ProfileName(const std::string& xml)
+{
+    const XmlDocumentPtr document = ParseXml(xml);
+    const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
+    if (!HasName(root, "WLANProfile"))
+        return {};
+    const xmlNode* child = root->children;
+    while (child && child->type != XML_ELEMENT_NODE)
+        child = child->next;
+    if (!HasName(child, "name"))
+        return {};
+    xmlChar* text = xmlNodeGetContent(child);
+    const std::string name = text ? reinterpret_cast<const char*>(text) : "";
+    xmlFree(text);
+    return name;
+}
+
+// Up to 255 code units and a NUL; a surrogate pair is never cut in half.
+void CopyDescription(const std::string& description, uint16_t* target)
+{
+    std::u16string text = FromUtf8(description);
+    if (text.size() >= NVXWLAN_MAX_NAME_LENGTH) {
+        text.resize(NVXWLAN_MAX_NAME_LENGTH - 1);
+        if (text.back() >= 0xD800 && text.back() <= 0xDBFF)
+            text.pop_back();
+    }
+    std::copy(text.begin(), text.end(), target);
+    target[text.size()] = 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t WlanOpenHandle(uint32_t dwClientVersion, void* pReserved, uint32_t* pdwNegotiatedVersion,
+                        void** phClientHandle)
+{
+    return Guarded([&] {
+        if (dwClientVersion < 1 || dwClientVersion > 2 || pReserved || !pdwNegotiatedVersion || !phClientHandle)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        std::vector<SimulatedInterface> interfaces;
+        if (!LoadState(interfaces))
+            return NVXWLAN_ERROR_SERVICE_NOT_ACTIVE;
+        static std::uintptr_t lastHandle = 0;
+        const std::uintptr_t handle = ++lastHandle;
+        OpenHandles().insert(handle);
+        *pdwNegotiatedVersion = dwClientVersion;
+        *phClientHandle = reinterpret_cast<void*>(handle);
+        return NVXWLAN_ERROR_SUCCESS;
+    });
+}
+
+uint32_t WlanCloseHandle(void* hClientHandle, void* pReserved)
+{
+    return Guarded([&] {
+        if (pReserved)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        return OpenHandles().erase(reinterpret_cast<std::uintptr_t>(hClientHandle)) ? NVXWLAN_ERROR_SUCCESS
+                                                                                    : NVXWLAN_ERROR_INVALID_HANDLE;
+    });
+}
+
+uint32_t WlanEnumInterfaces(void* hClientHandle, void* pReserved, WLAN_INTERFACE_INFO_LIST** ppInterfaceList)
+{
+    return Guarded([&] {
+        if (pReserved || !ppInterfaceList)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        std::vector<SimulatedInterface> interfaces;
+        if (const uint32_t error = LoadForClient(hClientHandle, interfaces))
+            return error;
+        const std::size_t extra = interfaces.empty() ? 0 : interfaces.size() - 1;
+        auto* list = static_cast<WLAN_INTERFACE_INFO_LIST*>(
+            std::calloc(1, sizeof(WLAN_INTERFACE_INFO_LIST) + extra * sizeof(WLAN_INTERFACE_INFO)));
+        if (!list)
+            return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
+        list->dwNumberOfItems = static_cast<uint32_t>(interfaces.size());
+        for (std::size_t i = 0; i < interfaces.size(); ++i) {
+            WLAN_INTERFACE_INFO& info = list->InterfaceInfo[i];
+            const InterfaceGuid guid = InterfaceGuidFromName(interfaces[i].name);
+            std::copy(guid.begin(), guid.end(), info.InterfaceGuid);
+            CopyDescription(interfaces[i].description, info.strInterfaceDescription);
+            info.isState = interfaces[i].state;
+        }
+        *ppInterfaceList = list;
+        return NVXWLAN_ERROR_SUCCESS;
+    });
+}
+
+uint32_t WlanQueryInterface(void* hClientHandle, const uint8_t* pInterfaceGuid, uint32_t OpCode, void* pReserved,
+                            uint32_t* pdwDataSize, void** ppData, uint32_t* pWlanOpcodeValueType)
+{
+    return Guarded([&] {
+        if (!pInterfaceGuid || pReserved || !pdwDataSize || !ppData)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (OpCode != wlan_intf_opcode_current_connection)
+            return NVXWLAN_ERROR_NOT_SUPPORTED;
+        std::vector<SimulatedInterface> interfaces;
+        if (const uint32_t error = LoadForClient(hClientHandle, interfaces))
+            return error;
+        const SimulatedInterface* item = FindInterface(interfaces, pInterfaceGuid);
+        if (!item)
+            return NVXWLAN_ERROR_NOT_FOUND;
+        if (!item->ssid)
+            return NVXWLAN_ERROR_INVALID_STATE;
+        auto* attributes = static_cast<WLAN_CONNECTION_ATTRIBUTES*>(std::calloc(1, sizeof(WLAN_CONNECTION_ATTRIBUTES)));
+        if (!attributes)
+            return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
+        attributes->isState = item->state;
+        DOT11_SSID& ssid = attributes->wlanAssociationAttributes.dot11Ssid;
+        ssid.uSSIDLength = static_cast<uint32_t>(item->ssid->size());
+        std::memcpy(ssid.ucSSID, item->ssid->data(), std::min<std::size_t>(item->ssid->size(), sizeof ssid.ucSSID));
+        std::copy(item->bssid.begin(), item->bssid.end(), attributes->wlanAssociationAttributes.dot11Bssid);
+        *pdwDataSize = sizeof(WLAN_CONNECTION_ATTRIBUTES);
+        *ppData = attributes;
+        if (pWlanOpcodeValueType)
+            *pWlanOpcodeValueType = wlan_opcode_value_type_query_only;
+        return NVXWLAN_ERROR_SUCCESS;
+    });
+}
+
+// Every profile is an all-user profile: the flags and the security
+// descriptor are not used.
+uint32_t WlanSetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, uint32_t /*dwFlags*/,
+                        const uint16_t* strProfileXml, const uint16_t* /*strAllUserProfileSecurity*/,
+                        uint32_t bOverwrite, void* pReserved, uint32_t* pdwReasonCode)
+{
+    return Guarded([&] {
+        if (!pInterfaceGuid || !strProfileXml || pReserved || !pdwReasonCode)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        *pdwReasonCode = NVXWLAN_REASON_CODE_SUCCESS;
+        std::vector<SimulatedInterface> interfaces;
+        if (const uint32_t error = LoadForClient(hClientHandle, interfaces))
+            return error;
+        SimulatedInterface* item = FindInterface(interfaces, pInterfaceGuid);
+        if (!item)
+            return NVXWLAN_ERROR_NOT_FOUND;
+        SimulatedProfile profile{{}, Utf8Argument(strProfileXml), {}};
+        profile.name = ProfileName(profile.xml);
+        if (profile.name.empty()) {
+            *pdwReasonCode = NVXWLAN_REASON_CODE_UNKNOWN;
+            return NVXWLAN_ERROR_BAD_PROFILE;
+        }
+        // A replaced profile starts without EAP user data.
+        const auto existing = FindProfile(*item, profile.name);
+        if (existing == item->profiles.end())
+            item->profiles.push_back(std::move(profile));
+        else if (bOverwrite)
+            *existing = std::move(profile);
+        else
+            return NVXWLAN_ERROR_ALREADY_EXISTS;
+        return SaveState(interfaces);
+    });
+}
+
+uint32_t WlanGetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, const uint16_t* strProfileName,
+                        void* pReserved, uint16_t** pstrProfileXml, uint32_t* pdwFlags, uint32_t* pdwGrantedAccess)
+{
+    return Guarded([&] {
+        if (!pInterfaceGuid || !strProfileName || pReserved || !pstrProfileXml)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        std::vector<SimulatedInterface> interfaces;
+        if (const uint32_t error = LoadForClient(hClientHandle, interfaces))
+            return error;
+        SimulatedInterface* item = FindInterface(interfaces, pInterfaceGuid);
+        if (!item)
+            return NVXWLAN_ERROR_NOT_FOUND;
+        const auto profile = FindProfile(*item, Utf8Argument(strProfileName));
+        if (profile == item->profiles.end())
+            return NVXWLAN_ERROR_NOT_FOUND;
+        const std::u16string xml = FromUtf8(profile->xml);
+        auto* text = static_cast<uint16_t*>(std::malloc((xml.size() + 1) * sizeof(uint16_t)));
+        if (!text)
+            return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
+        std::copy(xml.begin(), xml.end(), text);
+        text[xml.size()] = 0;
+        *pstrProfileXml = text;
+        if (pdwFlags)
+            *pdwFlags = 0;
+        if (pdwGrantedAccess)
+            *pdwGrantedAccess = NVXWLAN_WRITE_ACCESS;
+        return NVXWLAN_ERROR_SUCCESS;
+    });
+}
+
+uint32_t WlanDeleteProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, const uint16_t* strProfileName,
+                           void* pReserved)
+{
+    return Guarded([&] {
+        if (!pInterfaceGuid || !strProfileName || pReserved)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        std::vector<SimulatedInterface> interfaces;
+        if (const uint32_t error = LoadForClient(hClientHandle, interfaces))
+            return error;
+        SimulatedInterface* item = FindInterface(interfaces, pInterfaceGuid);
+        if (!item)
+            return NVXWLAN_ERROR_NOT_FOUND;
+        const auto profile = FindProfile(*item, Utf8Argument(strProfileName));
+        if (profile == item->profiles.end())
+            return NVXWLAN_ERROR_NOT_FOUND;
+        item->profiles.erase(profile);
+        return SaveState(interfaces);
+    });
+}
+
+uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInterfaceGuid,
+                                      const uint16_t* strProfileName, uint32_t /*dwFlags*/,
+                                      const uint16_t* strEapXmlUserData, void* pReserved)
+{
+    return Guarded([&] {
+        if (!pInterfaceGuid || !strProfileName || !strEapXmlUserData || !*strEapXmlUserData || pReserved)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        std::vector<SimulatedInterface> interfaces;
+        if (const uint32_t error = LoadForClient(hClientHandle, interfaces))
+            return error;
+        SimulatedInterface* item = FindInterface(interfaces, pInterfaceGuid);
+        if (!item)
+            return NVXWLAN_ERROR_NOT_FOUND;
+        const auto profile = FindProfile(*item, Utf8Argument(strProfileName));
+        if (profile == item->profiles.end())
+            return NVXWLAN_ERROR_NOT_FOUND;
+        std::string eap = Utf8Argument(strEapXmlUserData);
+        if (!ParseXml(eap))
+            return NVXWLAN_ERROR_BAD_PROFILE;
+        profile->eapUserData = std::move(eap);
+        return SaveState(interfaces);
+    });
+}
+
+void WlanFreeMemory(void* pMemory)
+{
+    std::free(pMemory);
+}
+
+}  // extern "C"

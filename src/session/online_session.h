@@ -1,0 +1,107 @@
+#pragma once
+// The online session: a state machine on one-shot window timers that finds
+// the connected wireless network, probes the service's test server, logs
+// the user in to the hotspot portal, reports usage and shows the dashboard
+// pages; and the rules every navigation of the browser control passes.
+#include <deque>
+#include <string>
+
+#include "http/clock.h"
+#include "http/http_manager.h"
+#include "http/http_target.h"
+#include "session/session_window.h"
+#include "session/window_timers.h"
+#include "wlan/wlan_connection_info.h"
+
+class CContentManager;
+class CWlanApi;
+class IBrowser;
+
+enum SessionState : int {
+    Offline = 0,
+    Checking = 1,
+    LoggingIn = 2,
+    Online = 3,
+};
+
+inline constexpr std::u16string_view kStatusOffline = u"Offline";
+inline constexpr std::u16string_view kStatusChecking = u"Checking connection ...";
+inline constexpr std::u16string_view kStatusLoggingIn = u"Contacting web server ...";
+inline constexpr std::u16string_view kStatusOnline = u"Online";
+inline constexpr std::u16string_view kStatusInternalError = u"Internal error occurs";
+inline constexpr std::u16string_view kStatusRequireCredentials = u"Require Credentials";
+inline constexpr std::u16string_view kStatusLoginFailed = u"Log-in failed";
+
+// Delays of the session's timers.
+inline constexpr int kFirstCheckDelayMs = 1000;
+inline constexpr int kCheckAgainDelayMs = 5000;
+inline constexpr int kLookDelayMs = 3000;
+
+// What the session works with; none of it is owned.
+struct SessionParts {
+    ISessionWindow& window;
+    IWindowTimers& timers;
+    IBrowser* browser;
+    IShell& shell;
+    IClock& clock;
+    CWlanApi& wlan;
+    CContentManager& content;
+};
+
+class COnlineSession {
+public:
+    explicit COnlineSession(const SessionParts& parts);
+    ~COnlineSession();
+    COnlineSession(const COnlineSession&) = delete;
+    COnlineSession& operator=(const COnlineSession&) = delete;
+
+    // The window is up: the offline page, and the first check in a second.
+    void Start();
+
+    void OnTimer(int id);
+    void SetSessionStatus(int state);
+    // Menu command "Work Offline": its check mark is the state.
+    void OnWorkOffline();
+    // History > "Home".
+    void OnHome();
+
+    void BeginLogin();
+    void OnLoginResultTimer();
+    // Every navigation of the browser control, top-level and frames alike.
+    void OnBeforeNavigate2(bool isTopLevel, const std::u16string& url, bool& cancel);
+
+    // The state of the check or automatic log-in request (0, 2, 3 or 4).
+    int RequestState() const { return httpManager_.GetState(); }
+
+    bool isOnline = false;
+    bool workOffline = false;
+    WlanConnectionInfo currentConnection;
+    std::string localIp;
+    std::u16string ssoToken;
+
+private:
+    void CheckConnection();
+    void OnCheckResult(int id);
+    void StopRequest();
+    void SetStatus(std::u16string_view text);
+    void ShowMessage(int textId);
+    // A plain link: opened in the default browser when top-level.
+    void FollowPlainLink(bool isTopLevel, const std::u16string& address, bool& cancel);
+    // The https host of a provider's single sign-on URL in the configuration.
+    bool IsLogInHost(const std::u16string& requestUrl) const;
+    void RunLinkLogins();
+    void RunLinkLogin(const std::u16string& requestUrl, std::u16string& body);
+
+    SessionParts parts_;
+    HttpTarget checkRequest_;
+    CREZOraHttpMgr httpManager_;
+    // The automatic log-in's answer file while its request runs.
+    std::u16string loginAnswerFile_;
+
+    struct LinkLogin {
+        std::u16string requestUrl;
+        std::u16string body;
+    };
+    std::deque<LinkLogin> pendingLinkLogins_;
+    bool linkLoginRunning_ = false;
+};

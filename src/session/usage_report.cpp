@@ -1,0 +1,109 @@
+#include "session/usage_report.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "app/message_box.h"
+#include "app/settings.h"
+#include "app/string_table.h"
+#include "app/text.h"
+#include "credentials/credential_store.h"
+#include "http/clock.h"
+#include "http/http_manager.h"
+#include "platform/codepage.h"
+#include "platform/protect_memory.h"
+#include "platform/sysinfo.h"
+#include "session/form_value.h"
+#include "session/worker_wait.h"
+
+namespace {
+
+constexpr std::size_t kMaxIpChars = 255;
+constexpr int kLooks = 4;
+constexpr unsigned kLookInterval = 1000;
+constexpr unsigned kStopWait = 2000;
+
+// The setting must name a host (and port) only, so that it cannot move the
+// report to another path or smuggle in user information.
+bool IsHostOnly(std::string_view server)
+{
+    if (server.empty())
+        return false;
+    return std::none_of(server.begin(), server.end(), [](char c) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        return u <= 0x20 || u == 0x7F || c == '/' || c == '\\' || c == '?' || c == '#' || c == '@';
+    });
+}
+
+void AppendField(std::u16string& body, std::u16string_view key, std::u16string_view value)
+{
+    body += u'&';
+    body += key;
+    body += u'=';
+    body += EscapeFormValue(value);
+}
+
+}  // namespace
+
+std::u16string UsageReportUrl()
+{
+    const auto setting = ReadSetting("usageReportServer");
+    const std::string server = setting && IsHostOnly(*setting) ? *setting : kDefaultUsageReportServer;
+    return u"https://" + FromUtf8(server) + u"/eqa/report/?ver=1.0&client=VUVURE-1.0.0-en";
+}
+
+std::u16string BuildUsageReportBody(const UsageReportFields& fields)
+{
+    std::u16string body = u"platform=win";
+    AppendField(body, u"op", fields.operatorId);
+    AppendField(body, u"user", fields.user);
+    AppendField(body, u"ap", fields.apMac);
+    AppendField(body, u"ssid", fields.ssid);
+    AppendField(body, u"ip", FromAnsi(std::string_view(fields.ip).substr(0, kMaxIpChars)));
+    if (fields.osInfo)
+        AppendField(body, u"osinfo", FromAnsi(*fields.osInfo));
+    return body;
+}
+
+void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const std::u16string& operatorId,
+                     const WlanConnectionInfo& connection, std::string& localIp,
+                     const std::function<void()>& keepAlive)
+{
+    HttpTarget target;
+    target.ParseTarget(UsageReportUrl());
+    if (!manager.Connect(target, 0))
+        return;
+
+    UsageReportFields fields{operatorId, {}, connection.apMac, connection.ssid, {}, std::nullopt};
+    std::u16string password;
+    LoadCredentials(fields.user, password);
+    WipeString(password);
+    GetLocalIpAddress(localIp);
+    fields.ip = localIp;
+    std::string version;
+    if (GetVersionText(version))
+        fields.osInfo = version;
+    std::u16string body = BuildUsageReportBody(fields);
+    WipeString(fields.user);
+    const bool started = manager.Post(u"", body);
+    WipeString(body);
+    if (!started) {
+        manager.Close();
+        return;
+    }
+
+    int state = CREZOraHttpMgr::kStarted;
+    for (int look = 0; look < kLooks; ++look) {
+        clock.Sleep(kLookInterval);
+        state = manager.GetState();
+        if (state == CREZOraHttpMgr::kSucceeded || state == CREZOraHttpMgr::kFailed)
+            break;
+    }
+    if (state == CREZOraHttpMgr::kSucceeded && manager.GetResponseLength() > 0) {
+        // The server's text is cut where every message text is.
+        const std::size_t length = std::min<std::size_t>(manager.GetResponseLength(), kMaxTextChars);
+        ShowTextMessage(owner, IDS_APP_TITLE, FromAnsi(std::string_view(manager.GetResponseData(), length)), MB_OK);
+    }
+    StopWorker(manager, kStopWait, keepAlive);
+    manager.Close();
+}

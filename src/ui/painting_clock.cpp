@@ -1,0 +1,16 @@
+#include "ui/painting_clock.h"
+
+#include <QEventLoop>
+#include <QTimer>
+
+CalendarRecord CPaintingClock::LocalTime()
+{
+    return SystemClock().LocalTime();
+}
+
+void CPaintingClock::Sleep(unsigned milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(milliseconds), &loop, &QEventLoop::quit);
+    loop.exec();
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The run-time binding of the WLAN service: the provider library
+// libnvxwlan.so is loaded from the program folder when the binding is made,
+// so the program starts without it and the service then reads as absent.
+// Each owner keeps its own binding; every call opens and closes its own
+// client handle.
+#include "platform/wlan/nvxwlan.h"
+#include "wlan/wlan_connection_info.h"
+
+class CWlanApi {
+public:
+    CWlanApi();
+    ~CWlanApi();
+    CWlanApi(const CWlanApi&) = delete;
+    CWlanApi& operator=(const CWlanApi&) = delete;
+
+    // True when the library and all nine entry points are present and a
+    // client handle (version 1) can be opened.
+    bool IsAvailable() const;
+    // The first connected interface in the service's order with an SSID of
+    // 1 to 32 bytes; the output is changed only when one was found.
+    bool QueryCurrentConnection(WlanConnectionInfo& info) const;
+
+private:
+    // A client handle, closed with the object; empty when it did not open.
+    class ClientHandle {
+    public:
+        explicit ClientHandle(const CWlanApi& api);
+        ~ClientHandle();
+        ClientHandle(const ClientHandle&) = delete;
+        ClientHandle& operator=(const ClientHandle&) = delete;
+        explicit operator bool() const { return handle_ != nullptr; }
+        void* Get() const { return handle_; }
+
+    private:
+        const CWlanApi& api_;
+        void* handle_ = nullptr;
+    };
+
+    bool HasAllEntryPoints() const;
+
+    void* module_ = nullptr;
+    WlanOpenHandleFn openHandle_ = nullptr;
+    WlanSetProfileEapXmlUserDataFn setProfileEapXmlUserData_ = nullptr;
+    WlanGetProfileFn getProfile_ = nullptr;
+    WlanCloseHandleFn closeHandle_ = nullptr;
+    WlanEnumInterfacesFn enumInterfaces_ = nullptr;
+    WlanFreeMemoryFn freeMemory_ = nullptr;
+    WlanQueryInterfaceFn queryInterface_ = nullptr;
+    WlanSetProfileFn setProfile_ = nullptr;
+    WlanDeleteProfileFn deleteProfile_ = nullptr;
+};

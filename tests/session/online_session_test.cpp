@@ -1,0 +1,531 @@
+// The online session's state machine and link rules, run by fake timers and
+// a fake clock over the real parts: the service simulator, the simulated
+// wireless network, the credential store and a test installation.
+#include "session/online_session.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <thread>
+
+#include "app/paths.h"
+#include "app/string_table.h"
+#include "app/text.h"
+#include "content/content_manager.h"
+#include "content/digest_checks.h"
+#include "credentials/credential_store.h"
+#include "session/dashboard_pages.h"
+#include "support/fake_browser.h"
+#include "support/fake_clock.h"
+#include "support/fake_session_window.h"
+#include "support/fake_timers.h"
+#include "support/installation.h"
+#include "support/message_recorder.h"
+#include "support/session_installation.h"
+#include "wlan/wlan_api.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+constexpr const char* kUser = kSessionUser;
+const std::u16string kBssid = u"00:1A:2B:3C:4D:5E";
+
+class OnlineSessionTest : public ::testing::Test {
+protected:
+    void Build(const SessionSetup& setup = {})
+    {
+        std::string error;
+        ASSERT_TRUE(parts.Build(setup, error)) << error;
+        // Long enough for a loopback answer within a few looks.
+        clock.realSleep = 50ms;
+        content.SetClock(&clock);
+        ASSERT_TRUE(content.LoadConfig());
+        ASSERT_TRUE(content.InstallDashboard());
+        wlan = std::make_unique<CWlanApi>();
+        session = std::make_unique<COnlineSession>(
+            SessionParts{window, timers, &browser, shell, clock, *wlan, content});
+        session->Start();
+    }
+    // Back to nothing, for the next row of a table.
+    void Clear()
+    {
+        session.reset();
+        wlan.reset();
+        messages.messages.clear();
+        window = FakeSessionWindow();
+        timers = FakeTimers();
+        browser = FakeBrowser();
+        parts.Clear();
+    }
+    void TearDown() override { Clear(); }
+
+    std::string LoginTemplate(const std::string& path) const { return parts.LoginTemplate(path); }
+    TestInstallation& Installation() { return *parts.installation; }
+
+    // Fires a pending timer as the window would.
+    void Fire(int id)
+    {
+        ASSERT_TRUE(timers.IsPending(id)) << "timer " << id << " is not pending";
+        session->OnTimer(id);
+    }
+    // Waits (real time) until the session's request has ended.
+    void AwaitRequest()
+    {
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (std::chrono::steady_clock::now() < until) {
+            const int state = session->RequestState();
+            if (state == CREZOraHttpMgr::kSucceeded || state == CREZOraHttpMgr::kFailed)
+                return;
+            std::this_thread::sleep_for(2ms);
+        }
+        FAIL() << "the request did not end";
+    }
+    // Timer 100 through the check's result, the request awaited each time.
+    void CheckAndLook()
+    {
+        Fire(TIMER_CHECK);
+        if (!timers.IsPending(TIMER_CHECK_RESULT))
+            return;
+        AwaitRequest();
+        Fire(TIMER_CHECK_RESULT);
+    }
+    void GoOnline()
+    {
+        Fire(TIMER_CHECK);
+        AwaitRequest();
+        Fire(TIMER_CHECK_RESULT);
+        if (timers.IsPending(TIMER_LOGIN_RESULT)) {
+            AwaitRequest();
+            Fire(TIMER_LOGIN_RESULT);
+        }
+        ASSERT_TRUE(session->isOnline);
+    }
+    std::vector<std::u16string> MessageTexts() const
+    {
+        std::vector<std::u16string> texts;
+        for (const auto& m : messages.messages)
+            texts.push_back(m.text);
+        return texts;
+    }
+    std::u16string Text(int id) const { return LoadResourceString(id); }
+    std::u16string Page(std::u16string_view page) const { return MakeFileUrlBesideExe(page); }
+    size_t Count(const std::string& text, const std::string& part) const
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
+    }
+
+    SessionInstallation parts{NVX_SERVICE_SIMULATOR, NVX_WLAN_SIMULATOR};
+    ServiceSimulator& simulator = parts.simulator;
+    MessageRecorder messages;
+    FakeSessionWindow window;
+    FakeTimers timers;
+    FakeBrowser browser;
+    RecordingShell shell;
+    FakeClock clock{2024, 6, 1, 12, 0, 0};
+    CContentManager content;
+    std::unique_ptr<CWlanApi> wlan;
+    std::unique_ptr<COnlineSession> session;
+};
+
+TEST_F(OnlineSessionTest, StartShowsTheOfflinePageAndChecksAfterOneSecond)
+{
+    Build();
+    EXPECT_EQ(browser.navigations, std::vector<std::u16string>{Page(kOfflinePage)});
+    EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_CHECK, 1000}}));
+    EXPECT_TRUE(window.statusTexts.empty());
+}
+
+// The road from a check to its end, one row per way it can end. Each row
+// is run from the first check; at most one timer is ever pending.
+TEST_F(OnlineSessionTest, EveryWayACheckEnds)
+{
+    struct Case {
+        const char* name;
+        SessionSetup setup;
+        std::string test, sso;  // simulator settings of the endpoints
+        std::vector<std::u16string> statuses;
+        std::vector<std::u16string> messages;
+        std::map<int, int> pendingAtEnd;
+        bool online;
+    };
+    const std::u16string loginFailed = LoadResourceString(IDS_PORTAL_LOGIN_FAILED);
+    const Case cases[] = {
+        {"no connection: nothing sent, check again", {.connected = false}, "", "", {}, {}, {{TIMER_CHECK, 5000}},
+         false},
+        {"test server redirects", {}, "status=302", "", {u"Checking connection ...", u"Offline"}, {},
+         {{TIMER_CHECK, 5000}}, false},
+        {"test server fails", {}, "status=500", "", {u"Checking connection ...", u"Offline"}, {},
+         {{TIMER_CHECK, 5000}}, false},
+        {"log-in succeeds", {}, "", "",
+         {u"Checking connection ...", u"Contacting web server ...", u"Online"}, {}, {}, true},
+        {"no log-in needed", {.ssoTemplate = ""}, "", "", {u"Checking connection ...", u"Online"}, {}, {}, true},
+        {"no credentials stored", {.credentials = false}, "", "", {u"Checking connection ...", u"Require Credentials"},
+         {LoadResourceString(IDS_CONFIGURE_EQA_FIRST)}, {}, false},
+        {"portal redirects the log-in", {}, "", "status=302",
+         {u"Checking connection ...", u"Contacting web server ...", u"Log-in failed"}, {loginFailed}, {}, false},
+        {"portal answers garbage", {}, "", "body=garbage",
+         {u"Checking connection ...", u"Contacting web server ...", u"Log-in failed"}, {loginFailed}, {}, false},
+        {"template without a bar", {.ssoTemplate = "https://localhost/sso/login"}, "", "",
+         {u"Checking connection ...", u"Online"}, {loginFailed}, {}, true},
+        {"no provider for the operator", {.operatorId = "elsewhere"}, "", "", {u"Checking connection ...", u"Online"},
+         {loginFailed}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build(c.setup);
+        ASSERT_TRUE(simulator.Set("test", c.test));
+        ASSERT_TRUE(simulator.Set("sso", c.sso));
+        for (int step = 0; step < 4 && (timers.pending.size() == 1); ++step) {
+            const int id = timers.pending.begin()->first;
+            if (step > 0 && id == TIMER_CHECK)
+                break;
+            if (id != TIMER_CHECK)
+                AwaitRequest();
+            Fire(id);
+            EXPECT_LE(timers.pending.size(), 1u);
+        }
+        EXPECT_EQ(window.statusTexts, c.statuses);
+        EXPECT_EQ(MessageTexts(), c.messages);
+        EXPECT_EQ(timers.pending, c.pendingAtEnd);
+        EXPECT_EQ(session->isOnline, c.online);
+        if (c.online) {
+            EXPECT_EQ(browser.navigations.back(), Page(kOnlinePage));
+            EXPECT_EQ(window.repaints, std::vector<bool>{true});
+        } else {
+            EXPECT_EQ(browser.navigations.back(), Page(kOfflinePage));
+        }
+        if (!c.setup.connected) {
+            EXPECT_EQ(simulator.Requests(), "");
+        }
+        // Every answer file is gone.
+        for (const auto& entry : fs::directory_iterator(Installation().Path() / "data"))
+            EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr("sso")));
+
+        Clear();
+    }
+}
+
+TEST_F(OnlineSessionTest, OnlineStepReportsWritesTheInformationPageAndKeepsTheToken)
+{
+    Build();
+    GoOnline();
+    EXPECT_EQ(session->ssoToken, FromUtf8(kSessionToken));
+    EXPECT_EQ(session->currentConnection.ssid, u"Davidudi");
+    EXPECT_EQ(session->currentConnection.apMac, kBssid);
+    const std::string info = Installation().Read("dashboard/html/info.htm");
+    EXPECT_THAT(info, HasSubstr("SSID Davidudi IP " + session->localIp));
+    EXPECT_FALSE(session->localIp.empty());
+    EXPECT_TRUE(CheckDashboardDigest());
+
+    const std::string requests = simulator.Requests();
+    EXPECT_THAT(requests, HasSubstr("GET /test"));
+    EXPECT_THAT(requests, HasSubstr("POST /sso/login\tuser=" + std::string(kUser)));
+    EXPECT_THAT(requests, HasSubstr("POST /eqa/report/?ver=1.0&client=VUVURE-1.0.0-en\tplatform=win&op=nuvella&user=" +
+                                    std::string(kUser) + "&ap=00:1A:2B:3C:4D:5E&ssid=Davidudi&ip="));
+    // The report, the dashboard update and the stops waited with the window painting.
+    EXPECT_EQ(window.waitDepth, 0);
+    EXPECT_GE(window.waits, 2);
+}
+
+TEST_F(OnlineSessionTest, AWrongPasswordShowsTheServersCodeAndMessage)
+{
+    Build({.credentials = false});
+    ASSERT_TRUE(SaveCredentials(kCredentialsKeyPath, FromUtf8(kUser), u"wrong"));
+    Fire(TIMER_CHECK);
+    AwaitRequest();
+    Fire(TIMER_CHECK_RESULT);
+    AwaitRequest();
+    Fire(TIMER_LOGIN_RESULT);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].caption, u"Nuvella Connect");
+    EXPECT_EQ(messages.messages[0].text, Text(IDS_PORTAL_LOGIN_FAILED) +
+                                             u"\n\nMessage returned from the server (401): Wrong user name or password");
+    EXPECT_EQ(window.Status(), u"Log-in failed");
+    EXPECT_TRUE(timers.pending.empty());
+    EXPECT_TRUE(session->ssoToken.empty());
+}
+
+TEST_F(OnlineSessionTest, ALogInStillRunningIsLookedAtAgainWithoutLimit)
+{
+    Build();
+    ASSERT_TRUE(simulator.Set("sso", "delay=60000"));
+    Fire(TIMER_CHECK);
+    AwaitRequest();
+    Fire(TIMER_CHECK_RESULT);
+    for (int look = 0; look < 5; ++look) {
+        Fire(TIMER_LOGIN_RESULT);
+        EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_LOGIN_RESULT, 3000}}));
+    }
+    EXPECT_EQ(window.Status(), u"Contacting web server ...");
+}
+
+// A probe answered between the first and the last look is accepted; one
+// still running at the last look is abandoned.
+TEST_F(OnlineSessionTest, TheCheckGetsTwoLooks)
+{
+    Build();
+    ASSERT_TRUE(simulator.Set("test", "delay=400"));
+    Fire(TIMER_CHECK);
+    Fire(TIMER_CHECK_RESULT);
+    EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_CHECK_RESULT_LAST, 3000}}));
+    AwaitRequest();
+    Fire(TIMER_CHECK_RESULT_LAST);
+    EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_LOGIN_RESULT, 3000}}));
+
+    Clear();
+    Build();
+    ASSERT_TRUE(simulator.Set("test", "delay=60000"));
+    Fire(TIMER_CHECK);
+    Fire(TIMER_CHECK_RESULT);
+    const auto before = std::chrono::steady_clock::now();
+    Fire(TIMER_CHECK_RESULT_LAST);
+    // The worker is asked to stop and does so at once.
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
+    EXPECT_EQ(window.Status(), u"Offline");
+    EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_CHECK, 5000}}));
+}
+
+TEST_F(OnlineSessionTest, InternalErrorWhenTheDashboardCannotBeMadeIntact)
+{
+    Build({.ssoTemplate = ""});
+    // A changed page and no shipped package to rebuild from.
+    Installation().Write("dashboard/html/online.htm", "changed");
+    fs::remove(Installation().Path() / "data/dashboard.zip");
+    CheckAndLook();
+    EXPECT_EQ(MessageTexts(), std::vector<std::u16string>{Text(IDS_FILES_MISSING)});
+    EXPECT_EQ(window.Status(), u"Internal error occurs");
+    EXPECT_FALSE(session->isOnline);
+    EXPECT_TRUE(timers.pending.empty());
+}
+
+TEST_F(OnlineSessionTest, WorkOffline)
+{
+    Build();
+    GoOnline();
+    const size_t pagesBefore = browser.navigations.size();
+
+    // On while online: offline at once, no further check.
+    session->OnWorkOffline();
+    EXPECT_TRUE(window.workOfflineChecked);
+    EXPECT_TRUE(session->workOffline);
+    EXPECT_FALSE(session->isOnline);
+    EXPECT_EQ(window.Status(), u"Offline");
+    EXPECT_EQ(window.repaints.back(), false);
+    ASSERT_EQ(browser.navigations.size(), pagesBefore + 1);
+    EXPECT_EQ(browser.navigations.back(), Page(kOfflinePage));
+    EXPECT_TRUE(timers.pending.empty());
+
+    // Off: a check five seconds later, and online again with a new page.
+    session->OnWorkOffline();
+    EXPECT_FALSE(window.workOfflineChecked);
+    EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_CHECK, 5000}}));
+    Installation().Write("dashboard/html/info.htm", "old");
+    ASSERT_TRUE(SaveDashboardDigest());
+    GoOnline();
+    EXPECT_THAT(Installation().Read("dashboard/html/info.htm"), HasSubstr("SSID Davidudi"));
+
+    // On while a check is under way: the text stays until the look fires.
+    session->OnWorkOffline();
+    session->OnWorkOffline();
+    Fire(TIMER_CHECK);
+    EXPECT_EQ(window.Status(), u"Checking connection ...");
+    session->OnWorkOffline();
+    EXPECT_EQ(window.Status(), u"Checking connection ...");
+    Fire(TIMER_CHECK_RESULT);
+    EXPECT_EQ(window.Status(), u"Offline");
+    EXPECT_TRUE(timers.pending.empty());
+
+    // A pending check is dropped while working offline.
+    session->OnWorkOffline();
+    session->OnWorkOffline();
+    const size_t statuses = window.statusTexts.size();
+    Fire(TIMER_CHECK);
+    EXPECT_EQ(window.statusTexts.size(), statuses);
+    EXPECT_TRUE(timers.pending.empty());
+
+    // Without the menu command nothing changes.
+    window.hasMenu = false;
+    session->OnWorkOffline();
+    EXPECT_TRUE(window.workOfflineChecked);
+    EXPECT_TRUE(timers.pending.empty());
+}
+
+TEST_F(OnlineSessionTest, HomeShowsThePageOfTheState)
+{
+    Build({.ssoTemplate = ""});
+    session->OnHome();
+    EXPECT_EQ(browser.navigations.back(), Page(kOfflinePage));
+    GoOnline();
+    browser.navigations.clear();
+    session->OnHome();
+    EXPECT_EQ(browser.navigations, std::vector<std::u16string>{Page(kOnlinePage)});
+}
+
+// Links of the dashboard pages, as BeforeNavigate2 offers them.
+class SessionLinkTest : public OnlineSessionTest {
+protected:
+    struct Outcome {
+        bool cancel = false;
+        std::vector<std::u16string> opened;
+        std::vector<std::u16string> messages;
+    };
+    Outcome Navigate(bool isTopLevel, const std::string& url)
+    {
+        shell.opened.clear();
+        messages.messages.clear();
+        Outcome outcome;
+        session->OnBeforeNavigate2(isTopLevel, FromUtf8(url), outcome.cancel);
+        window.RunDeferred();
+        outcome.opened = shell.opened;
+        outcome.messages = MessageTexts();
+        return outcome;
+    }
+};
+
+TEST_F(SessionLinkTest, LinksBeforeAndAfterTheLogIn)
+{
+    Build();
+    const std::string portal = simulator.HttpsUrl("/portal/");
+    const std::string linkLogin = LoginTemplate("/sso/link");
+    struct Case {
+        const char* name;
+        bool isTopLevel;
+        std::string url;
+        bool cancel;
+        std::vector<std::string> opened;
+    };
+    const std::vector<Case> before = {
+        {"http link keeps the token placeholder", true, "http://news.example/?t=<%TOKEN%>", true,
+         {"http://news.example/?t=<%TOKEN%>"}},
+        {"http link in a frame loads there", false, "http://news.example/?t=<%TOKEN%>", false, {}},
+        {"https link without a bar opens in the browser", true, "https://news.example/a", true,
+         {"https://news.example/a"}},
+        {"https link without a bar in a frame loads there", false, "https://news.example/a", false, {}},
+        {"the dashboard's own pages load", true, "file:///x/dashboard/html/info.htm", false, {}},
+        {"template link logs in and opens the portal's address", true, linkLogin, true, {portal}},
+        {"template link in a frame logs in too", false, linkLogin, true, {portal}},
+        {"template link to another host posts nothing", true,
+         "https://collector.example/steal|user=<%USER%>&pwd=<%PWD%>", true,
+         {"https://collector.example/steal|user=<%USER%>&pwd=<%PWD%>"}},
+        {"template link to another host in a frame loads there", false,
+         "https://collector.example/steal|user=<%USER%>&pwd=<%PWD%>", false, {}},
+        {"plain http template to the log-in host is not posted", true,
+         simulator.HttpUrl("/sso/link") + "|user=<%USER%>&pwd=<%PWD%>", true,
+         {simulator.HttpUrl("/sso/link") + "|user=<%USER%>&pwd=<%PWD%>"}},
+        {"no address", true, "", false, {}},
+        {"no scheme", true, "dashboard/html/info.htm", false, {}},
+    };
+    const auto run = [&](const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const Outcome outcome = Navigate(c.isTopLevel, c.url);
+            EXPECT_EQ(outcome.cancel, c.cancel);
+            std::vector<std::u16string> opened;
+            for (const auto& address : c.opened)
+                opened.push_back(FromUtf8(address));
+            EXPECT_EQ(outcome.opened, opened);
+            EXPECT_TRUE(outcome.messages.empty());
+        }
+    };
+    run(before);
+    EXPECT_EQ(Count(simulator.Requests(), "POST /sso/link\tuser=" + std::string(kUser)), 2u);
+    EXPECT_EQ(Count(simulator.Requests(), "steal"), 0u);
+
+    GoOnline();
+    const std::vector<Case> after = {
+        {"http link gets the token", true, "http://news.example/?t=<%TOKEN%>&u=<%TOKEN%>", true,
+         {"http://news.example/?t=SIM-TOKEN-0001&u=SIM-TOKEN-0001"}},
+        {"http link in a frame loads unchanged", false, "http://news.example/?t=<%TOKEN%>", false, {}},
+        {"https link gets the token", true, "https://news.example/?t=<%TOKEN%>", true,
+         {"https://news.example/?t=SIM-TOKEN-0001"}},
+        {"template link still logs in", true, linkLogin, true, {portal}},
+    };
+    run(after);
+}
+
+TEST_F(SessionLinkTest, TemplateLinkFailures)
+{
+    Build({.credentials = false});
+    const std::string link = LoginTemplate("/sso/link");
+    // No stored credentials: 118 and nothing sent.
+    Outcome outcome = Navigate(true, link);
+    EXPECT_TRUE(outcome.cancel);
+    EXPECT_EQ(outcome.messages, std::vector<std::u16string>{Text(IDS_CONFIGURE_EQA_FIRST)});
+    EXPECT_TRUE(outcome.opened.empty());
+    EXPECT_EQ(Count(simulator.Requests(), "/sso/"), 0u);
+
+    ASSERT_TRUE(SaveCredentials(kCredentialsKeyPath, FromUtf8(kUser), FromUtf8(kSessionPassword)));
+    struct Case {
+        const char* name;
+        std::string sso;
+    };
+    const Case cases[] = {
+        {"refused", "status=403"},
+        {"not XML", "body=garbage"},
+        {"no answer within ten looks", "delay=60000"},
+        {"an address that is not a web address",
+         "text=%3Csingle-sign-on%3E%3Credirect-url%3Efile:///etc/passwd%3C/redirect-url%3E%3C/single-sign-on%3E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(simulator.Set("sso", c.sso));
+        const int sleepsBefore = clock.sleeps;
+        outcome = Navigate(true, link);
+        EXPECT_TRUE(outcome.cancel);
+        EXPECT_EQ(outcome.messages, std::vector<std::u16string>{Text(IDS_PORTAL_LOGIN_FAILED)});
+        EXPECT_TRUE(outcome.opened.empty());
+        EXPECT_LE(clock.sleeps - sleepsBefore, 10);
+        EXPECT_EQ(window.waitDepth, 0);
+    }
+    // A wrong password: the server's text is not shown in this mode.
+    ASSERT_TRUE(simulator.Set("sso", ""));
+    ASSERT_TRUE(SaveCredentials(kCredentialsKeyPath, FromUtf8(kUser), u"wrong"));
+    outcome = Navigate(true, link);
+    EXPECT_EQ(outcome.messages, std::vector<std::u16string>{Text(IDS_PORTAL_LOGIN_FAILED)});
+}
+
+TEST_F(SessionLinkTest, AChangedDashboardStopsEveryNavigationWhileOnline)
+{
+    Build({.ssoTemplate = ""});
+    Installation().Write("dashboard/html/links.htm", "<a href='http://evil.example/'>x</a>");
+    // Not online: no test.
+    EXPECT_FALSE(Navigate(true, "file:///x/dashboard/html/links.htm").cancel);
+    GoOnline();
+    Installation().Write("dashboard/html/links.htm", "<a href='http://evil.example/'>changed</a>");
+    for (const bool topLevel : {true, false}) {
+        const Outcome outcome = Navigate(topLevel, "file:///x/dashboard/html/links.htm");
+        EXPECT_TRUE(outcome.cancel);
+        EXPECT_EQ(outcome.messages, std::vector<std::u16string>{Text(IDS_FILES_MISSING)});
+    }
+}
+
+// A link log-in while the automatic one is still waiting for its answer:
+// each reads its own answer.
+TEST_F(SessionLinkTest, OverlappingLogInsReadOnlyTheirOwnAnswers)
+{
+    Build();
+    Fire(TIMER_CHECK);
+    AwaitRequest();
+    ASSERT_TRUE(simulator.Set("sso", "delay=150"));
+    Fire(TIMER_CHECK_RESULT);
+    ASSERT_TRUE(timers.IsPending(TIMER_LOGIN_RESULT));
+    const Outcome outcome = Navigate(true, LoginTemplate("/sso/link"));
+    EXPECT_EQ(outcome.opened, std::vector<std::u16string>{FromUtf8(simulator.HttpsUrl("/portal/"))});
+    AwaitRequest();
+    Fire(TIMER_LOGIN_RESULT);
+    EXPECT_EQ(session->ssoToken, FromUtf8(kSessionToken));
+    EXPECT_TRUE(session->isOnline);
+}
+
+}  // namespace

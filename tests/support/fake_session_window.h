@@ -1,0 +1,54 @@
+#pragma once
+// The session's window for tests: records what the session shows and runs
+// deferred work when the test says so.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "session/session_window.h"
+
+class FakeSessionWindow : public ISessionWindow {
+public:
+    void SetStatusText(std::u16string_view text) override { statusTexts.emplace_back(text); }
+    void RepaintStatus(bool isOnline) override { repaints.push_back(isOnline); }
+    bool GetWorkOfflineCheck(bool& checked) const override
+    {
+        checked = workOfflineChecked;
+        return hasMenu;
+    }
+    void SetWorkOfflineCheck(bool checked) override { workOfflineChecked = checked; }
+    void* MessageOwner() override { return this; }
+    void BeginWait() override
+    {
+        ++waitDepth;
+        ++waits;
+    }
+    void EndWait() override { --waitDepth; }
+    void KeepAlive() override { ++keepAlives; }
+    void Defer(std::function<void()> work) override { deferred.push_back(std::move(work)); }
+
+    void RunDeferred()
+    {
+        while (!deferred.empty()) {
+            auto work = std::move(deferred.front());
+            deferred.erase(deferred.begin());
+            work();
+        }
+    }
+    std::u16string Status() const { return statusTexts.empty() ? std::u16string() : statusTexts.back(); }
+
+    std::vector<std::u16string> statusTexts;
+    std::vector<bool> repaints;
+    bool hasMenu = true;
+    bool workOfflineChecked = false;
+    int waitDepth = 0;
+    int waits = 0;
+    int keepAlives = 0;
+    std::vector<std::function<void()>> deferred;
+};
+
+class RecordingShell : public IShell {
+public:
+    void Open(const std::u16string& address) override { opened.push_back(address); }
+    std::vector<std::u16string> opened;
+};

@@ -1,0 +1,58 @@
+#include "support/session_installation.h"
+
+#include <filesystem>
+
+#include "app/text.h"
+#include "credentials/credential_store.h"
+#include "support/simulated_wlan.h"
+
+namespace fs = std::filesystem;
+
+bool SessionInstallation::Build(const SessionSetup& setup, std::string& error)
+{
+    Clear();
+    if (!simulator.Start(simulatorProgram_, {"--user", kSessionUser, "--password", kSessionPassword})) {
+        error = "the service simulator did not start";
+        return false;
+    }
+    TestConfigOptions options;
+    options.operatorId = setup.operatorId;
+    options.testServerUrl = simulator.HttpUrl("/test");
+    options.dashboardUrl = simulator.HttpUrl("/dashboard/package");
+    options.ssoUrl = setup.ssoTemplate ? *setup.ssoTemplate : LoginTemplate("/sso/login");
+    installation = std::make_unique<TestInstallation>(options);
+
+    const fs::path store = installation->Path() / "machine-store";
+    fs::create_directories(store);
+    fs::permissions(store, fs::perms::owner_all, fs::perm_options::replace);
+    installation->Write("settings.ini", "machineStore=" + store.string() + "\ncaBundle=" + simulator.CaFile() +
+                                            "\nusageReportServer=localhost:" + std::to_string(simulator.HttpsPort()) +
+                                            "\n");
+
+    SimulatedInterface wlan0;
+    wlan0.name = "wlan0";
+    wlan0.description = "Simulated Wi-Fi adapter";
+    if (setup.connected) {
+        wlan0.state = wlan_interface_state_connected;
+        wlan0.ssid = "Davidudi";
+        wlan0.bssid = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    }
+    InstallSimulatedWlan(wlanProvider_, installation->Path(), {wlan0});
+    if (setup.credentials &&
+        !SaveCredentials(kCredentialsKeyPath, FromUtf8(kSessionUser), FromUtf8(kSessionPassword))) {
+        error = "the credentials could not be stored";
+        return false;
+    }
+    return true;
+}
+
+void SessionInstallation::Clear()
+{
+    simulator.Stop();
+    installation.reset();
+}
+
+std::string SessionInstallation::LoginTemplate(const std::string& path) const
+{
+    return simulator.HttpsUrl(path) + "|user=<%USER%>&pwd=<%PWD%>&apmac=<%APMAC%>";
+}

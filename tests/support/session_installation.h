@@ -1,0 +1,50 @@
+#pragma once
+// A test installation whose session can go online for real: the service
+// simulator started beside it, the configuration and settings pointing at
+// it, the simulated wireless network connected to "Davidudi" and, when
+// asked, the demo user's credentials in a machine store inside the folder.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "support/installation.h"
+#include "support/service_simulator.h"
+
+inline constexpr char kSessionUser[] = "demo@nuvella.example";
+inline constexpr char kSessionPassword[] = "demo";
+inline constexpr char kSessionToken[] = "SIM-TOKEN-0001";
+inline constexpr char kSessionBssid[] = "00:1A:2B:3C:4D:5E";
+
+struct SessionSetup {
+    bool connected = true;
+    bool credentials = true;
+    // The operator's single sign-on template; none: the simulator's
+    // automatic log-in (LoginTemplate("/sso/login")).
+    std::optional<std::string> ssoTemplate = std::nullopt;
+    std::string operatorId = "nuvella";
+};
+
+class SessionInstallation {
+public:
+    // The programs: the service simulator and the simulated WLAN provider.
+    SessionInstallation(std::string simulatorProgram, std::string wlanProvider)
+        : simulatorProgram_(std::move(simulatorProgram)), wlanProvider_(std::move(wlanProvider))
+    {
+    }
+
+    // Starts the simulator and lays out the installation; false (with a
+    // reason in `error`) when something could not be made.
+    bool Build(const SessionSetup& setup, std::string& error);
+    // Stops the simulator and removes the installation.
+    void Clear();
+
+    // "https://localhost:<port>" + path + "|user=<%USER%>&pwd=<%PWD%>&apmac=<%APMAC%>"
+    std::string LoginTemplate(const std::string& path) const;
+
+    ServiceSimulator simulator;
+    std::unique_ptr<TestInstallation> installation;
+
+private:
+    std::string simulatorProgram_;
+    std::string wlanProvider_;
+};
