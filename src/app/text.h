@@ -18,6 +18,9 @@ char16_t FoldAscii(char16_t c);
 // last separator (or the whole text) is always kept, even when empty.
 std::vector<std::u16string> SplitAtChar(std::u16string_view text, char16_t separator);
 
+// The value of a hexadecimal digit (either case), -1 for any other character.
+int HexDigitValue(char c);
+
 // "&", "<", ">" and the double quote written as markup text, for XML and
 // HTML alike.
 std::string EscapeMarkup(std::string_view text);

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "app/settings.h"
+#include "app/text.h"
 #include "orvsr/usercred.h"
 #include "platform/codepage.h"
 #include "platform/protect_memory.h"
@@ -12,25 +13,14 @@ namespace {
 
 using KeyBytes = std::array<unsigned char, ORV_USERCRED_KEY_SIZE>;
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Exactly 32 hex digits.
 bool ReadKeySetting(const char* name, KeyBytes& bytes)
 {
     std::optional<std::string> text = ReadSetting(name);
     bool ok = text && text->size() == 2 * bytes.size();
     for (std::size_t i = 0; ok && i < bytes.size(); ++i) {
-        const int high = HexDigit((*text)[2 * i]);
-        const int low = HexDigit((*text)[2 * i + 1]);
+        const int high = HexDigitValue((*text)[2 * i]);
+        const int low = HexDigitValue((*text)[2 * i + 1]);
         ok = high >= 0 && low >= 0;
         bytes[i] = static_cast<unsigned char>(ok ? (high << 4) | low : 0);
     }

@@ -2,6 +2,8 @@
 
 #include <set>
 
+#include "app/text.h"
+
 namespace {
 
 // Indexed by WLAN_INTERFACE_STATE.
@@ -10,17 +12,6 @@ constexpr std::array<std::string_view, 8> kStateNames = {
     "disconnected", "associating", "discovering",           "authenticating"};
 
 constexpr char kHex[] = "0123456789ABCDEF";
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 bool IsRawByte(unsigned char c)
 {
@@ -53,8 +44,8 @@ bool Unescape(std::string_view value, std::string& out)
             out += value[i];
             continue;
         }
-        const int high = i + 2 < value.size() ? HexValue(value[i + 1]) : -1;
-        const int low = high >= 0 ? HexValue(value[i + 2]) : -1;
+        const int high = i + 2 < value.size() ? HexDigitValue(value[i + 1]) : -1;
+        const int low = high >= 0 ? HexDigitValue(value[i + 2]) : -1;
         if (low < 0)
             return false;
         out += static_cast<char>(high * 16 + low);
@@ -80,8 +71,8 @@ bool ParseBssid(std::string_view text, std::array<std::uint8_t, 6>& bssid)
     if (text.size() != 17)
         return false;
     for (std::size_t i = 0; i < bssid.size(); ++i) {
-        const int high = HexValue(text[3 * i]);
-        const int low = HexValue(text[3 * i + 1]);
+        const int high = HexDigitValue(text[3 * i]);
+        const int low = HexDigitValue(text[3 * i + 1]);
         if (high < 0 || low < 0 || (i < 5 && text[3 * i + 2] != ':'))
             return false;
         bssid[i] = static_cast<std::uint8_t>(high * 16 + low);
