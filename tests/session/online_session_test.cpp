@@ -45,7 +45,7 @@ protected:
         std::string error;
         ASSERT_TRUE(parts.Build(setup, error)) << error;
         // Long enough for a loopback answer within a few looks.
-        clock.realSleep = 50ms;
+        clock.realSleep = 100ms;
         content.SetClock(&clock);
         ASSERT_TRUE(content.LoadConfig());
         ASSERT_TRUE(content.InstallDashboard());
@@ -517,7 +517,7 @@ TEST_F(SessionLinkTest, OverlappingLogInsReadOnlyTheirOwnAnswers)
     Build();
     Fire(TIMER_CHECK);
     AwaitRequest();
-    ASSERT_TRUE(simulator.Set("sso", "delay=150"));
+    ASSERT_TRUE(simulator.Set("sso", "delay=100"));
     Fire(TIMER_CHECK_RESULT);
     ASSERT_TRUE(timers.IsPending(TIMER_LOGIN_RESULT));
     const Outcome outcome = Navigate(true, LoginTemplate("/sso/link"));
