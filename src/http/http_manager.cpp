@@ -342,6 +342,12 @@ void CREZOraHttpMgr::Kill()
         request_->Abort();
 }
 
+bool CREZOraHttpMgr::IsRunning() const
+{
+    const int state = GetState();
+    return worker_ && state != kSucceeded && state != kFailed;
+}
+
 void CREZOraHttpMgr::Close()
 {
     ReleaseWorker();

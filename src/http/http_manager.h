@@ -49,6 +49,8 @@ public:
 
     // 0 started, 2 receiving the body, 3 succeeded, 4 failed.
     int GetState() const;
+    // A request was started and has not ended yet.
+    bool IsRunning() const;
     // Asks a running worker to stop and waits for it up to the given time.
     // True when no worker runs any more.
     bool Wait(unsigned milliseconds);

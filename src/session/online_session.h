@@ -70,8 +70,8 @@ public:
     // Every navigation of the browser control, top-level and frames alike.
     void OnBeforeNavigate2(bool isTopLevel, const std::u16string& url, bool& cancel);
 
-    // The state of the check or automatic log-in request (0, 2, 3 or 4).
-    int RequestState() const { return httpManager_.GetState(); }
+    // The check, automatic log-in or report request is under way.
+    bool RequestRunning() const { return httpManager_.IsRunning(); }
 
     bool isOnline = false;
     bool workOffline = false;

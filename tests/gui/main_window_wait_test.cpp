@@ -79,7 +79,7 @@ TEST(MainWindowWaitTest, TheWindowPaintsTakesNoInputAndHoldsItsTimersWhileItWait
     window.Timers().SetTimer(TIMER_CHECK, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Timers().IsPending(TIMER_CHECK_RESULT); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window.Session().RequestState() == CREZOraHttpMgr::kSucceeded; }, 10000));
+        [&] { return !window.Session().RequestRunning(); }, 10000));
     window.Timers().SetTimer(TIMER_CHECK_RESULT, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Session().isOnline; }, 10000));
 

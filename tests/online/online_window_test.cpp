@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <thread>
 
 #include "app/message_box.h"
 #include "app/paths.h"
@@ -57,7 +58,12 @@ protected:
     void SetUp() override
     {
         TestApplication(QtTestDisplay::Xvfb);
-        clock.realSleep = 50ms;
+        // A look of the report finds its answer, however slow the machine.
+        clock.onSleep = [this](int) {
+            const auto until = std::chrono::steady_clock::now() + 10s;
+            while (window && window->Session().RequestRunning() && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(2ms);
+        };
     }
     void TearDown() override
     {
@@ -103,12 +109,7 @@ protected:
     {
         ASSERT_TRUE(window->Timers().IsPending(id)) << "timer " << id;
         if (id != TIMER_CHECK) {
-            ASSERT_TRUE(QTest::qWaitFor(
-                [&] {
-                    const int state = window->Session().RequestState();
-                    return state == CREZOraHttpMgr::kSucceeded || state == CREZOraHttpMgr::kFailed;
-                },
-                kWaitMs));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Session().RequestRunning(); }, kWaitMs));
         }
         window->Timers().SetTimer(id, 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers().Interval(id) != 0; }, kWaitMs));

@@ -44,7 +44,9 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(parts.Build(setup, error)) << error;
-        // Long enough for a loopback answer within a few looks.
+        // A look of the report finds its answer; a link log-in's ten looks
+        // last long enough for a loopback answer.
+        clock.onSleep = [this](int) { AwaitRequestQuietly(); };
         clock.realSleep = 100ms;
         content.SetClock(&clock);
         ASSERT_TRUE(content.LoadConfig());
@@ -77,17 +79,17 @@ protected:
         session->OnTimer(id);
     }
     // Waits (real time) until the session's request has ended.
-    void AwaitRequest()
+    bool AwaitRequestQuietly()
     {
         const auto until = std::chrono::steady_clock::now() + 10s;
-        while (std::chrono::steady_clock::now() < until) {
-            const int state = session->RequestState();
-            if (state == CREZOraHttpMgr::kSucceeded || state == CREZOraHttpMgr::kFailed)
-                return;
+        while (session && session->RequestRunning()) {
+            if (std::chrono::steady_clock::now() > until)
+                return false;
             std::this_thread::sleep_for(2ms);
         }
-        FAIL() << "the request did not end";
+        return true;
     }
+    void AwaitRequest() { ASSERT_TRUE(AwaitRequestQuietly()) << "the request did not end"; }
     // Timer 100 through the check's result, the request awaited each time.
     void CheckAndLook()
     {
