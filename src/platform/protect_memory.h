@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 // Overwrites with zeros in a way the compiler does not drop.
@@ -32,6 +33,8 @@ struct ZeroingAllocator {
 };
 
 using SecretBytes = std::vector<std::uint8_t, ZeroingAllocator<std::uint8_t>>;
+// Wide text whose every buffer is cleared when it is released.
+using SecretText = std::basic_string<char16_t, std::char_traits<char16_t>, ZeroingAllocator<char16_t>>;
 
 // Clears a string's whole buffer (short strings live inside the object,
 // where no allocator sees them) and empties it.

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 
 #include "app/paths.h"
@@ -12,6 +11,7 @@
 #include "content/digest_checks.h"
 #include "platform/codepage.h"
 #include "platform/sysinfo.h"
+#include "platform/read_small_file.h"
 #include "platform/write_all.h"
 
 namespace {
@@ -34,29 +34,12 @@ private:
     int fd_;
 };
 
-// The template's bytes up to its first zero byte. Opened without waiting, so
-// a named pipe at the path cannot stall the window; only a regular file of
-// at most kInfoTemplateLimit bytes is read.
+// The template's bytes up to its first zero byte.
 bool ReadTemplate(const std::string& path, std::string& text)
 {
-    const Fd file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::size_t>(info.st_size) > kInfoTemplateLimit)
+    std::string content;
+    if (!ReadSmallFile(path, kInfoTemplateLimit, content))
         return false;
-    std::string content(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t count = ::read(file.Get(), content.data() + done, content.size() - done);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return false;
-        if (count == 0)
-            break;
-        done += static_cast<std::size_t>(count);
-    }
-    content.resize(done);
     text = content.substr(0, content.find('\0'));
     return true;
 }

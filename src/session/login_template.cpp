@@ -9,10 +9,6 @@
 
 namespace {
 
-// Freed blocks are wiped, so growing the body leaves no stray copies of the
-// password behind.
-using SecretText = std::basic_string<char16_t, std::char_traits<char16_t>, ZeroingAllocator<char16_t>>;
-
 struct Placeholder {
     std::u16string_view name;
     std::u16string value;

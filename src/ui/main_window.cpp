@@ -271,7 +271,21 @@ void CNVXClientWinDlg::OnExit()
 
 void CNVXClientWinDlg::OnCreateEqa() {}
 
-void CNVXClientWinDlg::OnRemoveEqa() {}
+void CNVXClientWinDlg::OnRemoveEqa()
+{
+    QWidget* owner = this;
+    if (ShowResourceMessage(owner, IDS_EQA_WIZARD, IDS_REMOVE_EQA_CONFIRM, MB_OKCANCEL) != IDOK)
+        return;
+    bool removed = false;
+    {
+        // The WLAN service may take a moment; show that the program works.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const CWlanApi wlan;
+        removed = wlan.RemoveSecureNetwork();
+        QApplication::restoreOverrideCursor();
+    }
+    ShowResourceMessage(owner, IDS_EQA_WIZARD, removed ? IDS_REMOVE_EQA_SUCCESS : IDS_REMOVE_EQA_FAILED, MB_OK);
+}
 
 void CNVXClientWinDlg::OnHome()
 {

@@ -2,17 +2,28 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "app/paths.h"
 #include "app/text.h"
+#include "content/content_manager.h"
+#include "credentials/credential_store.h"
+#include "credentials/encode_credential.h"
 #include "platform/codepage.h"
+#include "platform/protect_memory.h"
+#include "wlan/eap_user_document.h"
+#include "wlan/profile_template.h"
 
 namespace {
 
 constexpr uint32_t kClientVersion = 1;
+constexpr uint32_t kOverwrite = 1;
+// Users of this provider give the secure network their encoded user name.
+constexpr std::u16string_view kEncodedUserProvider = u"oakcell";
 
 template <typename Entry>
 void Resolve(void* module, const char* name, Entry& entry)
@@ -34,6 +45,39 @@ bool ReadConnection(const WLAN_CONNECTION_ATTRIBUTES& attributes, WlanConnection
     std::snprintf(apMac, sizeof apMac, "%02X:%02X:%02X:%02X:%02X:%02X", bssid[0], bssid[1], bssid[2], bssid[3],
                   bssid[4], bssid[5]);
     connection.apMac = FromUtf8(apMac);
+    return true;
+}
+
+// Wide text as the provider's C interface spells it.
+const uint16_t* Units(const char16_t* text)
+{
+    return reinterpret_cast<const uint16_t*>(text);
+}
+
+WlanInterfaceRecord ToRecord(const WLAN_INTERFACE_INFO& info)
+{
+    WlanInterfaceRecord record;
+    std::copy(std::begin(info.InterfaceGuid), std::end(info.InterfaceGuid), record.guid.begin());
+    // Bounded by the field, should the service leave out the NUL.
+    const uint16_t* description = info.strInterfaceDescription;
+    for (std::size_t i = 0; i < NVXWLAN_MAX_NAME_LENGTH && description[i]; ++i)
+        record.description += static_cast<char16_t>(description[i]);
+    record.state = info.isState;
+    return record;
+}
+
+// The user name the secure network is given: the encoded one for the users
+// of one provider, else the name as typed. False when encoding fails.
+bool ToNetworkUserName(const CContentManager& content, std::u16string_view password, std::u16string& user)
+{
+    const CServiceProvider* provider = content.FindProviderForUser(user);
+    if (!provider || !EqualsNoCase(provider->id, kEncodedUserProvider))
+        return true;
+    std::u16string encoded;
+    if (!EncodeCredential(encoded, user, password))
+        return false;
+    user.swap(encoded);
+    WipeString(encoded);
     return true;
 }
 
@@ -112,4 +156,91 @@ bool CWlanApi::QueryCurrentConnection(WlanConnectionInfo& info) const
     if (found)
         info = std::move(connection);
     return found;
+}
+
+bool CWlanApi::EnumerateInterfaces(std::vector<WlanInterfaceRecord>& interfaces) const
+{
+    const ClientHandle client(*this);
+    if (!client)
+        return false;
+    WLAN_INTERFACE_INFO_LIST* list = nullptr;
+    if (enumInterfaces_(client.Get(), nullptr, &list) != 0 || !list)
+        return false;
+    for (uint32_t i = 0; i < list->dwNumberOfItems; ++i)
+        interfaces.push_back(ToRecord(list->InterfaceInfo[i]));
+    const bool appended = list->dwNumberOfItems > 0;
+    freeMemory_(list);
+    return appended;
+}
+
+bool CWlanApi::ProvisionSecureNetwork(const InterfaceGuid& interfaceGuid, std::u16string_view user,
+                                      std::u16string_view password, const CContentManager& content) const
+{
+    if (!SaveCredentials(kCredentialsKeyPath, user, password))
+        return false;
+    std::u16string networkUser(user);
+    bool provisioned = ToNetworkUserName(content, password, networkUser);
+    if (provisioned) {
+        const ClientHandle client(*this);
+        provisioned = client && SetSecureProfile(client, interfaceGuid, networkUser, password);
+    }
+    WipeString(networkUser);
+    return provisioned;
+}
+
+bool CWlanApi::SetSecureProfile(const ClientHandle& client, const InterfaceGuid& interfaceGuid,
+                                std::u16string_view user, std::u16string_view password) const
+{
+    std::u16string profile;
+    uint32_t reasonCode = 0;
+    const bool profileSet = ReadProfileTemplate(profile) && !profile.empty() &&
+                            setProfile_(client.Get(), interfaceGuid.data(), 0, Units(profile.c_str()), nullptr,
+                                        kOverwrite, nullptr, &reasonCode) == 0;
+    WipeString(profile);
+    if (!profileSet)
+        return false;
+    EapUserDocument document = BuildEapUserDocument(user, password);
+    const bool userDataSet = setProfileEapXmlUserData_(client.Get(), interfaceGuid.data(),
+                                                       Units(kSecureNetworkProfile), 0, Units(document.c_str()),
+                                                       nullptr) == 0;
+    WipeString(document);
+    return userDataSet;
+}
+
+bool CWlanApi::RemoveSecureNetwork() const
+{
+    bool removed = false;
+    {
+        // Without the library or one of its entry points no handle opens.
+        const ClientHandle client(*this);
+        if (!client)
+            return false;
+        removed = DeleteSecureProfiles(client);
+    }
+    if (removed)
+        DeleteCredentials();
+    return removed;
+}
+
+bool CWlanApi::DeleteSecureProfiles(const ClientHandle& client) const
+{
+    // Without the list no interface is known to hold the profile.
+    WLAN_INTERFACE_INFO_LIST* list = nullptr;
+    if (enumInterfaces_(client.Get(), nullptr, &list) != 0 || !list)
+        return true;
+    bool allDeleted = true;
+    for (uint32_t i = 0; i < list->dwNumberOfItems; ++i) {
+        const uint8_t* guid = list->InterfaceInfo[i].InterfaceGuid;
+        uint16_t* profile = nullptr;
+        uint32_t grantedAccess = 0;
+        if (getProfile_(client.Get(), guid, Units(kSecureNetworkProfile), nullptr, &profile, nullptr,
+                        &grantedAccess) != 0)
+            continue;
+        if (profile)
+            freeMemory_(profile);
+        if (deleteProfile_(client.Get(), guid, Units(kSecureNetworkProfile), nullptr) != 0)
+            allDeleted = false;
+    }
+    freeMemory_(list);
+    return allDeleted;
 }

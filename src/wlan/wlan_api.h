@@ -4,8 +4,17 @@
 // so the program starts without it and the service then reads as absent.
 // Each owner keeps its own binding; every call opens and closes its own
 // client handle.
+#include <string_view>
+#include <vector>
+
 #include "platform/wlan/nvxwlan.h"
 #include "wlan/wlan_connection_info.h"
+#include "wlan/wlan_interface_record.h"
+
+class CContentManager;
+
+// The secure network the program provisions, by its profile name.
+inline constexpr char16_t kSecureNetworkProfile[] = u"Davidudi";
 
 class CWlanApi {
 public:
@@ -20,6 +29,18 @@ public:
     // The first connected interface in the service's order with an SSID of
     // 1 to 32 bytes; the output is changed only when one was found.
     bool QueryCurrentConnection(WlanConnectionInfo& info) const;
+
+    // Appends every interface in the service's order, whatever its state;
+    // true when at least one was appended.
+    bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& interfaces) const;
+    // Saves the credentials, then installs the profile template on the
+    // interface with the user's EAP data ("oakcell" users give their encoded
+    // name). True when both were set; the credentials stay saved either way.
+    bool ProvisionSecureNetwork(const InterfaceGuid& interfaceGuid, std::u16string_view user,
+                                std::u16string_view password, const CContentManager& content) const;
+    // Deletes the profile from every interface that has it; when none
+    // refused, the saved credentials are deleted too.
+    bool RemoveSecureNetwork() const;
 
 private:
     // A client handle, closed with the object; empty when it did not open.
@@ -38,6 +59,10 @@ private:
     };
 
     bool HasAllEntryPoints() const;
+    // Steps of provisioning and removal that run on an open client handle.
+    bool SetSecureProfile(const ClientHandle& client, const InterfaceGuid& interfaceGuid, std::u16string_view user,
+                          std::u16string_view password) const;
+    bool DeleteSecureProfiles(const ClientHandle& client) const;
 
     void* module_ = nullptr;
     WlanOpenHandleFn openHandle_ = nullptr;

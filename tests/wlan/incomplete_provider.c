@@ -1,6 +1,7 @@
 /* A provider whose service lists one interface, connected to "Davidudi"
  * through 00:1A:2B:3C:4D:5E. Built with WITHOUT_<entry point> it lacks that
- * entry point, and nothing else. */
+ * entry point, and nothing else. Built with ENUMERATION_FAILS it has every
+ * entry point, but the service cannot list its interfaces. */
 #include <stdlib.h>
 #include <string.h>
 
@@ -32,6 +33,10 @@ uint32_t WlanEnumInterfaces(void* hClientHandle, void* pReserved, WLAN_INTERFACE
 {
     (void)hClientHandle;
     (void)pReserved;
+#ifdef ENUMERATION_FAILS
+    (void)ppInterfaceList;
+    return NVXWLAN_ERROR_SERVICE_NOT_ACTIVE;
+#else
     WLAN_INTERFACE_INFO_LIST* list = calloc(1, sizeof *list);
     if (!list)
         return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
@@ -39,6 +44,7 @@ uint32_t WlanEnumInterfaces(void* hClientHandle, void* pReserved, WLAN_INTERFACE
     list->InterfaceInfo[0].isState = wlan_interface_state_connected;
     *ppInterfaceList = list;
     return NVXWLAN_ERROR_SUCCESS;
+#endif
 }
 #endif
 

@@ -245,6 +245,19 @@ TEST_F(SimulatorProviderTest, ProfileSetGetEapDataAndDelete)
     EXPECT_EQ(closeHandle(handle, nullptr), NVXWLAN_ERROR_SUCCESS);
 }
 
+TEST_F(SimulatorProviderTest, AnUndeletableProfileStays)
+{
+    SimulatedInterface wlan0 = Interface("wlan0");
+    wlan0.profiles = {{"Davidudi", kProfileXml, kEapXml, true}};
+    WriteSimulatedWlanState(folder.Path(), {wlan0});
+    const std::string before = StateText();
+    void* handle = Open();
+    EXPECT_EQ(Delete(handle, GuidOf(handle, 0), "Davidudi"), NVXWLAN_ERROR_ACCESS_DENIED);
+    EXPECT_EQ(Get(handle, GuidOf(handle, 0), "Davidudi"), NVXWLAN_ERROR_SUCCESS);
+    EXPECT_EQ(StateText(), before);
+    EXPECT_EQ(closeHandle(handle, nullptr), NVXWLAN_ERROR_SUCCESS);
+}
+
 TEST_F(SimulatorProviderTest, ReplacingAProfileDropsItsEapData)
 {
     const std::string replacement = std::string(kProfileXml).insert(std::string(kProfileXml).find("</WLANProfile>"),

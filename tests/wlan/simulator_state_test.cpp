@@ -33,6 +33,7 @@ void ExpectSame(const std::vector<SimulatedInterface>& actual, const std::vector
             EXPECT_EQ(actual[i].profiles[k].name, expected[i].profiles[k].name);
             EXPECT_EQ(actual[i].profiles[k].xml, expected[i].profiles[k].xml);
             EXPECT_EQ(actual[i].profiles[k].eapUserData, expected[i].profiles[k].eapUserData);
+            EXPECT_EQ(actual[i].profiles[k].undeletable, expected[i].profiles[k].undeletable);
         }
     }
 }
@@ -53,6 +54,10 @@ TEST(SimulatorState, AFileAsAShellScriptWritesIt)
         "[profile]\n"
         "name=Davidudi\n"
         "xml=<WLANProfile>%0A<name>Davidudi</name>%0A</WLANProfile>\n"
+        "[profile]\n"
+        "name=Kept\n"
+        "xml=<WLANProfile><name>Kept</name></WLANProfile>\n"
+        "undeletable=1\n"
         "[interface]\n"
         "state=disconnected\n"
         "name=wlan1";
@@ -61,6 +66,7 @@ TEST(SimulatorState, AFileAsAShellScriptWritesIt)
     SimulatedInterface wlan0{"wlan0", "Caf\xC3\xA9 adapter = 100%", wlan_interface_state_connected, "Davidudi",
                              {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, {}};
     wlan0.profiles.push_back({"Davidudi", "<WLANProfile>\n<name>Davidudi</name>\n</WLANProfile>", ""});
+    wlan0.profiles.push_back({"Kept", "<WLANProfile><name>Kept</name></WLANProfile>", "", true});
     const SimulatedInterface wlan1{"wlan1", "", wlan_interface_state_disconnected, std::nullopt, {}, {}};
     ExpectSame(interfaces, {wlan0, wlan1});
 }
@@ -74,7 +80,7 @@ TEST(SimulatorState, EveryByteAndStateSurvivesWritingAndReading)
     written[1].bssid = {0xFF, 0x00, 0xAB, 0xCD, 0xEF, 0x01};
     written[2].ssid = "";
     written[3].profiles = {{"Davidudi", "<a>\r\n\t%41 \xE2\x82\xAC</a>", "<b>&amp;%</b>"},
-                           {"Other", "<c/>", ""}};
+                           {"Other", "<c/>", "", true}};
     const std::string text = FormatSimulatorState(written);
     // One item a line, whatever the values hold.
     EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -124,6 +130,8 @@ TEST(SimulatorState, DamagedFilesAreRefusedWhole)
         wlan0 + "[profile]\nxml=<a/>\n",                      // profile without name
         wlan0 + "[profile]\nname=p\nxml=<a/>\n[profile]\nname=p\nxml=<b/>\n",  // same profile twice
         wlan0 + "[profile]\nname=p\nxml=<a/>\nstate=connected\n",  // interface key in a profile
+        wlan0 + "[profile]\nname=p\nxml=<a/>\nundeletable=yes\n",  // neither 0 nor 1
+        wlan0 + "undeletable=1\n",                                   // profile key in an interface
     };
     for (const auto& text : damaged) {
         SCOPED_TRACE(text);

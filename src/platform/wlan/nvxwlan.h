@@ -15,6 +15,7 @@
 
 /* Error numbers, as Windows numbers them. */
 #define NVXWLAN_ERROR_SUCCESS 0u
+#define NVXWLAN_ERROR_ACCESS_DENIED 5u
 #define NVXWLAN_ERROR_INVALID_HANDLE 6u
 #define NVXWLAN_ERROR_NOT_ENOUGH_MEMORY 8u
 #define NVXWLAN_ERROR_WRITE_FAULT 29u

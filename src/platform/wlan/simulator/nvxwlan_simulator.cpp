@@ -33,7 +33,9 @@
 //   bssid (the current connection, both or neither: SSID bytes, any count
 //   as a driver could report it; BSSID as six hex pairs joined by ":").
 // - Profile keys: name (required, unique on its interface), xml (required:
-//   the profile document), eap (the EAP user document).
+//   the profile document), eap (the EAP user document), undeletable (0 or
+//   1; with 1 a delete is refused with 5, access denied, and the profile
+//   stays).
 // - Any other section or key, a key given twice in a section, a line before
 //   the first section, a bad escape, state or BSSID, a missing required key
 //   or a missing file: the service does not answer (1062).
@@ -379,6 +381,8 @@ uint32_t WlanDeleteProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, c
         const auto profile = FindProfile(*item, Utf8Argument(strProfileName));
         if (profile == item->profiles.end())
             return NVXWLAN_ERROR_NOT_FOUND;
+        if (profile->undeletable)
+            return NVXWLAN_ERROR_ACCESS_DENIED;
         item->profiles.erase(profile);
         return SaveState(interfaces);
     });

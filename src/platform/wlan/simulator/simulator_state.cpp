@@ -130,6 +130,8 @@ bool SetProfileValue(SimulatedProfile& profile, std::string_view key, std::strin
         profile.xml = std::move(value);
     else if (key == "eap")
         profile.eapUserData = std::move(value);
+    else if (key == "undeletable" && (value == "0" || value == "1"))
+        profile.undeletable = value == "1";
     else
         return false;
     return true;
@@ -216,6 +218,8 @@ std::string FormatSimulatorState(const std::vector<SimulatedInterface>& interfac
             text += "\n[profile]\nname=" + Escape(profile.name) + "\nxml=" + Escape(profile.xml) + "\n";
             if (!profile.eapUserData.empty())
                 text += "eap=" + Escape(profile.eapUserData) + "\n";
+            if (profile.undeletable)
+                text += "undeletable=1\n";
         }
     }
     return text;

@@ -19,6 +19,9 @@ struct SimulatedProfile {
     std::string xml{};
     // The EAP user document; empty while none is set.
     std::string eapUserData{};
+    // The service refuses to delete it, as it does for a profile the caller
+    // has no right to remove.
+    bool undeletable = false;
 };
 
 struct SimulatedInterface {

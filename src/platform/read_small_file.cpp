@@ -1,0 +1,35 @@
+#include "platform/read_small_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& content)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= limit;
+    // One byte more than the limit tells a file that grew meanwhile.
+    std::string bytes(ok ? limit + 1 : 0, '\0');
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t count = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            ok = count == 0;
+            break;
+        }
+        done += static_cast<std::size_t>(count);
+    }
+    ::close(fd);
+    if (!ok || done > limit)
+        return false;
+    bytes.resize(done);
+    content.swap(bytes);
+    return true;
+}
