@@ -19,6 +19,7 @@
 #include "content/content_manager.h"
 #include "ui/browser_control.h"
 #include "ui/finder_window.h"
+#include "ui/setup_wizard_window.h"
 
 namespace {
 
@@ -269,7 +270,10 @@ void CNVXClientWinDlg::OnExit()
     done(IDCANCEL);
 }
 
-void CNVXClientWinDlg::OnCreateEqa() {}
+void CNVXClientWinDlg::OnCreateEqa()
+{
+    RunSetupWizard(this, *contentManager_);
+}
 
 void CNVXClientWinDlg::OnRemoveEqa()
 {

@@ -1,0 +1,270 @@
+#include "ui/wizard_page_dialogs.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+#include "platform/protect_memory.h"
+#include "ui/main_window_layout.h"
+
+namespace {
+
+// Bitmap 159, drawn rather than shipped: a band in the program's blue,
+// lighter towards the bottom, beside the pages' texts.
+QPixmap WizardPicture()
+{
+    const QRect place = DialogUnitsToPixels(QRect(7, 7, 124, 171));
+    QPixmap picture(place.size());
+    QPainter painter(&picture);
+    QLinearGradient band(0, 0, 0, place.height());
+    band.setColorAt(0, QColor(0x00, 0x4a, 0x99));
+    band.setColorAt(1, QColor(0x7f, 0xb2, 0xe5));
+    painter.fillRect(QRect(QPoint(0, 0), place.size()), band);
+    return picture;
+}
+
+// The edit control's text, handed over without leaving a copy behind.
+template <typename Store>
+void HandOver(const QLineEdit* edit, Store store)
+{
+    std::u16string text = edit->text().toStdU16String();
+    store(text);
+    WipeString(text);
+}
+
+QString Text(const std::u16string& text)
+{
+    return QString::fromStdU16String(text);
+}
+
+// Shows a list model's entries and selection in a drop-down list without
+// the list reporting a change.
+void ShowList(QComboBox* box, const CDropDownList& list)
+{
+    const QSignalBlocker blocker(box);
+    box->clear();
+    for (const std::u16string& entry : list.Entries())
+        box->addItem(Text(entry));
+    box->setCurrentIndex(list.Selected());
+}
+
+}  // namespace
+
+CWizardPageDlg::CWizardPageDlg(int width, int height, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
+{
+    setWindowTitle(QStringLiteral("EQA Wizard"));
+    setFixedSize(DialogUnitsToPixelsX(width), DialogUnitsToPixelsY(height));
+    auto* picture = new QLabel(this);
+    picture->setPixmap(WizardPicture());
+    picture->setGeometry(QRect(DialogUnitsToPixels(QRect(7, 7, 0, 0)).topLeft(), picture->pixmap().size()));
+}
+
+QWidget* CWizardPageDlg::Control(int id) const
+{
+    const auto found = controls_.find(id);
+    return found == controls_.end() ? nullptr : found->second;
+}
+
+WizardPageResult CWizardPageDlg::ShowModal()
+{
+    switch (exec()) {
+    case QDialog::Accepted:
+        return WizardPageResult::Ok;
+    case kWizardBackResult:
+        return WizardPageResult::Back;
+    default:
+        return WizardPageResult::Cancel;
+    }
+}
+
+void CWizardPageDlg::AddText(const char* text, const QRect& units)
+{
+    auto* label = new QLabel(QString::fromLatin1(text), this);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setGeometry(DialogUnitsToPixels(units));
+    texts_.push_back(label);
+}
+
+void CWizardPageDlg::AddButton(int id, const char* text, const QRect& units)
+{
+    auto* button = new QPushButton(QString::fromLatin1(text), this);
+    button->setGeometry(DialogUnitsToPixels(units));
+    controls_[id] = button;
+    switch (id) {
+    case IDC_WIZARD_NEXT:
+        button->setDefault(true);
+        connect(button, &QPushButton::clicked, this, [this] { OnNext(); });
+        break;
+    case IDC_WIZARD_BACK:
+        connect(button, &QPushButton::clicked, this, [this] { done(kWizardBackResult); });
+        break;
+    default:
+        connect(button, &QPushButton::clicked, this, &QDialog::reject);
+        break;
+    }
+}
+
+QComboBox* CWizardPageDlg::AddDropDownList(int id, const QRect& units)
+{
+    auto* box = new QComboBox(this);
+    // The template's height is the list's when dropped; closed, the box is
+    // as high as its font asks.
+    const int closedHeight = box->sizeHint().height();
+    const QRect place = DialogUnitsToPixels(units);
+    box->setGeometry(QRect(place.topLeft(), QSize(place.width(), closedHeight)));
+    const int itemHeight = std::max(1, box->fontMetrics().height() + 2);
+    box->setMaxVisibleItems(std::max(1, (place.height() - closedHeight) / itemHeight));
+    controls_[id] = box;
+    return box;
+}
+
+QLineEdit* CWizardPageDlg::AddEdit(int id, const QRect& units)
+{
+    // A line edit scrolls horizontally as the text grows.
+    auto* edit = new QLineEdit(this);
+    edit->setGeometry(DialogUnitsToPixels(units));
+    controls_[id] = edit;
+    return edit;
+}
+
+CSettingsWelDlg::CSettingsWelDlg(QWidget* parent) : CWizardPageDlg(321, 206, parent)
+{
+    AddButton(IDC_WIZARD_CANCEL, "Cancel", QRect(200, 185, 50, 14));
+    AddButton(IDC_WIZARD_NEXT, "Next >", QRect(264, 185, 50, 14));
+    AddText("This program configures your computer for Effortless Quick Access (EQA) to the Nuvella service. After "
+            "installation, you will be able to automatically log-in to any Davidudi hotspot when it is in range.",
+            QRect(138, 7, 176, 42));
+    AddText("Please enable Windows Wireless Zero Configuration or WLAN AutoConfig at Control Panel > Administrative "
+            "Tools > Services before you proceed with the installation.",
+            QRect(138, 54, 176, 51));
+}
+
+CSettingsNetworksDlg::CSettingsNetworksDlg(QWidget* parent) : CWizardPageDlg(322, 206, parent)
+{
+    list_ = AddDropDownList(IDC_WIZARD_NETWORKS, QRect(139, 44, 176, 50));
+    AddButton(IDC_WIZARD_BACK, "< Back", QRect(200, 185, 50, 14));
+    AddButton(IDC_WIZARD_NEXT, "Next >", QRect(265, 185, 50, 14));
+    AddText("More than one wireless network connection are found. Select one of them to configure for EQA.",
+            QRect(139, 7, 176, 28));
+    connect(list_, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (page_)
+            page_->List().Select(index);
+    });
+}
+
+WizardPageResult CSettingsNetworksDlg::Show(CNetworksPage& page)
+{
+    page_ = &page;
+    OnInitDialog();
+    const WizardPageResult result = ShowModal();
+    page_ = nullptr;
+    return result;
+}
+
+void CSettingsNetworksDlg::OnInitDialog()
+{
+    ShowList(list_, page_->List());
+}
+
+void CSettingsNetworksDlg::OnNext()
+{
+    page_->Next();
+    accept();
+}
+
+CSettingsCredDlg::CSettingsCredDlg(QWidget* parent) : CWizardPageDlg(322, 206, parent)
+{
+    operators_ = AddDropDownList(IDC_WIZARD_OPERATORS, QRect(186, 53, 129, 30));
+    domains_ = AddDropDownList(IDC_WIZARD_DOMAINS, QRect(186, 70, 129, 30));
+    userName_ = AddEdit(IDC_WIZARD_USER_NAME, QRect(186, 86, 129, 14));
+    password_ = AddEdit(IDC_WIZARD_PASSWORD, QRect(186, 104, 129, 14));
+    password_->setEchoMode(QLineEdit::Password);
+    AddButton(IDC_WIZARD_BACK, "< Back", QRect(200, 185, 50, 14));
+    AddButton(IDC_WIZARD_NEXT, "Next >", QRect(265, 185, 50, 14));
+    AddText("Enter the username and password provided by your operator. If you have forgotten your username and "
+            "password, please contact your operator for assistance.",
+            QRect(139, 7, 176, 42));
+    AddText("Operator", QRect(139, 54, 44, 8));
+    AddText("Domain", QRect(139, 72, 44, 8));
+    AddText("User name", QRect(139, 89, 44, 8));
+    AddText("Password", QRect(139, 107, 44, 8));
+    connect(operators_, &QComboBox::currentIndexChanged, this, &CSettingsCredDlg::OnOperatorChanged);
+    connect(domains_, &QComboBox::currentIndexChanged, this, &CSettingsCredDlg::OnDomainChanged);
+}
+
+WizardPageResult CSettingsCredDlg::Show(CCredentialsPage& page)
+{
+    page_ = &page;
+    OnInitDialog();
+    const WizardPageResult result = ShowModal();
+    // The page is built once; it keeps no password while hidden.
+    userName_->clear();
+    password_->clear();
+    page_ = nullptr;
+    return result;
+}
+
+void CSettingsCredDlg::OnInitDialog()
+{
+    ShowList(operators_, page_->Operators());
+    ShowDomains();
+    ShowTexts();
+}
+
+void CSettingsCredDlg::OnNext()
+{
+    ReadTexts();
+    accept();
+}
+
+void CSettingsCredDlg::OnOperatorChanged(int index)
+{
+    if (!page_)
+        return;
+    // Composing the user name starts from what the fields hold.
+    ReadTexts();
+    page_->SelectOperator(index);
+    ShowDomains();
+    ShowTexts();
+}
+
+void CSettingsCredDlg::OnDomainChanged(int index)
+{
+    if (!page_)
+        return;
+    ReadTexts();
+    page_->SelectDomain(index);
+    ShowTexts();
+}
+
+void CSettingsCredDlg::ShowDomains()
+{
+    ShowList(domains_, page_->Domains());
+}
+
+void CSettingsCredDlg::ShowTexts()
+{
+    userName_->setText(Text(page_->UserName()));
+    password_->setText(Text(page_->Password()));
+}
+
+void CSettingsCredDlg::ReadTexts()
+{
+    HandOver(userName_, [this](const std::u16string& text) { page_->SetUserName(text); });
+    HandOver(password_, [this](const std::u16string& text) { page_->SetPassword(text); });
+}
+
+CSettingsFinishDlg::CSettingsFinishDlg(QWidget* parent) : CWizardPageDlg(322, 206, parent)
+{
+    AddButton(IDC_WIZARD_BACK, "< Back", QRect(200, 185, 50, 14));
+    AddButton(IDC_WIZARD_NEXT, "Finish", QRect(265, 185, 50, 14));
+    AddText("Click Finish to complete the EQA setup.", QRect(139, 7, 176, 68));
+}
