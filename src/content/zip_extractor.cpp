@@ -12,35 +12,12 @@
 #include "app/text.h"
 #include "content/folder_ops.h"
 #include "platform/codepage.h"
+#include "platform/file_descriptor.h"
 #include "platform/write_all.h"
 
 namespace {
 
 constexpr size_t kPieceSize = 4096;
-
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd() { Reset(); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-    int Release()
-    {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-    void Reset(int fd = -1)
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
 
 bool IsLinkEntry(const unz_file_info& info)
 {

@@ -10,29 +10,14 @@
 #include "app/text.h"
 #include "content/digest_checks.h"
 #include "platform/codepage.h"
-#include "platform/sysinfo.h"
+#include "platform/file_descriptor.h"
 #include "platform/read_small_file.h"
+#include "platform/sysinfo.h"
 #include "platform/write_all.h"
 
 namespace {
 
 constexpr std::size_t kMaxSsidBytes = 255;
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return fd_; }
-
-private:
-    int fd_;
-};
 
 // The template's bytes up to its first zero byte.
 bool ReadTemplate(const std::string& path, std::string& text)

@@ -126,6 +126,14 @@ CWlanApi::ClientHandle::~ClientHandle()
         api_.closeHandle_(handle_, nullptr);
 }
 
+CWlanApi::InterfaceList CWlanApi::ListInterfaces(const ClientHandle& client) const
+{
+    WLAN_INTERFACE_INFO_LIST* list = nullptr;
+    if (enumInterfaces_(client.Get(), nullptr, &list) != 0 || !list)
+        return InterfaceList(nullptr, freeMemory_);
+    return InterfaceList(list, freeMemory_);
+}
+
 bool CWlanApi::IsAvailable() const
 {
     return static_cast<bool>(ClientHandle(*this));
@@ -136,8 +144,8 @@ bool CWlanApi::QueryCurrentConnection(WlanConnectionInfo& info) const
     const ClientHandle client(*this);
     if (!client)
         return false;
-    WLAN_INTERFACE_INFO_LIST* list = nullptr;
-    if (enumInterfaces_(client.Get(), nullptr, &list) != 0 || !list)
+    const InterfaceList list = ListInterfaces(client);
+    if (!list)
         return false;
     WlanConnectionInfo connection;
     bool found = false;
@@ -152,7 +160,6 @@ bool CWlanApi::QueryCurrentConnection(WlanConnectionInfo& info) const
         if (data)
             freeMemory_(data);
     }
-    freeMemory_(list);
     if (found)
         info = std::move(connection);
     return found;
@@ -163,14 +170,12 @@ bool CWlanApi::EnumerateInterfaces(std::vector<WlanInterfaceRecord>& interfaces)
     const ClientHandle client(*this);
     if (!client)
         return false;
-    WLAN_INTERFACE_INFO_LIST* list = nullptr;
-    if (enumInterfaces_(client.Get(), nullptr, &list) != 0 || !list)
+    const InterfaceList list = ListInterfaces(client);
+    if (!list)
         return false;
     for (uint32_t i = 0; i < list->dwNumberOfItems; ++i)
         interfaces.push_back(ToRecord(list->InterfaceInfo[i]));
-    const bool appended = list->dwNumberOfItems > 0;
-    freeMemory_(list);
-    return appended;
+    return list->dwNumberOfItems > 0;
 }
 
 bool CWlanApi::ProvisionSecureNetwork(const InterfaceGuid& interfaceGuid, std::u16string_view user,
@@ -225,8 +230,8 @@ bool CWlanApi::RemoveSecureNetwork() const
 bool CWlanApi::DeleteSecureProfiles(const ClientHandle& client) const
 {
     // Without the list no interface is known to hold the profile.
-    WLAN_INTERFACE_INFO_LIST* list = nullptr;
-    if (enumInterfaces_(client.Get(), nullptr, &list) != 0 || !list)
+    const InterfaceList list = ListInterfaces(client);
+    if (!list)
         return true;
     bool allDeleted = true;
     for (uint32_t i = 0; i < list->dwNumberOfItems; ++i) {
@@ -241,6 +246,5 @@ bool CWlanApi::DeleteSecureProfiles(const ClientHandle& client) const
         if (deleteProfile_(client.Get(), guid, Units(kSecureNetworkProfile), nullptr) != 0)
             allDeleted = false;
     }
-    freeMemory_(list);
     return allDeleted;
 }

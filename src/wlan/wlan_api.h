@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include <memory>
+
 #include "platform/wlan/nvxwlan.h"
 #include "wlan/wlan_connection_info.h"
 #include "wlan/wlan_interface_record.h"
@@ -59,6 +61,10 @@ private:
     };
 
     bool HasAllEntryPoints() const;
+    // The interface list the service hands out, freed with the pointer;
+    // null when it cannot be listed.
+    using InterfaceList = std::unique_ptr<WLAN_INTERFACE_INFO_LIST, WlanFreeMemoryFn>;
+    InterfaceList ListInterfaces(const ClientHandle& client) const;
     // Steps of provisioning and removal that run on an open client handle.
     bool SetSecureProfile(const ClientHandle& client, const InterfaceGuid& interfaceGuid, std::u16string_view user,
                           std::u16string_view password) const;

@@ -138,6 +138,17 @@ SimulatedInterface* FindInterface(std::vector<SimulatedInterface>& interfaces, c
     return nullptr;
 }
 
+// The state as a client with that handle sees it, and the interface of
+// that GUID in it.
+uint32_t LoadInterface(void* handle, const uint8_t* guid, std::vector<SimulatedInterface>& interfaces,
+                       SimulatedInterface*& item)
+{
+    if (const uint32_t error = LoadForClient(handle, interfaces))
+        return error;
+    item = FindInterface(interfaces, guid);
+    return item ? NVXWLAN_ERROR_SUCCESS : NVXWLAN_ERROR_NOT_FOUND;
+}
+
 // A NUL-terminated UTF-16 argument as UTF-8.
 std::string Utf8Argument(const uint16_t* text)
 {
@@ -279,11 +290,9 @@ uint32_t WlanQueryInterface(void* hClientHandle, const uint8_t* pInterfaceGuid, 
         if (OpCode != wlan_intf_opcode_current_connection)
             return NVXWLAN_ERROR_NOT_SUPPORTED;
         std::vector<SimulatedInterface> interfaces;
-        if (const uint32_t error = LoadForClient(hClientHandle, interfaces))
+        SimulatedInterface* item = nullptr;
+        if (const uint32_t error = LoadInterface(hClientHandle, pInterfaceGuid, interfaces, item))
             return error;
-        const SimulatedInterface* item = FindInterface(interfaces, pInterfaceGuid);
-        if (!item)
-            return NVXWLAN_ERROR_NOT_FOUND;
         if (!item->ssid)
             return NVXWLAN_ERROR_INVALID_STATE;
         auto* attributes = static_cast<WLAN_CONNECTION_ATTRIBUTES*>(std::calloc(1, sizeof(WLAN_CONNECTION_ATTRIBUTES)));
@@ -313,11 +322,9 @@ uint32_t WlanSetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, uint
             return NVXWLAN_ERROR_INVALID_PARAMETER;
         *pdwReasonCode = NVXWLAN_REASON_CODE_SUCCESS;
         std::vector<SimulatedInterface> interfaces;
-        if (const uint32_t error = LoadForClient(hClientHandle, interfaces))
+        SimulatedInterface* item = nullptr;
+        if (const uint32_t error = LoadInterface(hClientHandle, pInterfaceGuid, interfaces, item))
             return error;
-        SimulatedInterface* item = FindInterface(interfaces, pInterfaceGuid);
-        if (!item)
-            return NVXWLAN_ERROR_NOT_FOUND;
         SimulatedProfile profile{{}, Utf8Argument(strProfileXml), {}};
         profile.name = ProfileName(profile.xml);
         if (profile.name.empty()) {
@@ -343,11 +350,9 @@ uint32_t WlanGetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, cons
         if (!pInterfaceGuid || !strProfileName || pReserved || !pstrProfileXml)
             return NVXWLAN_ERROR_INVALID_PARAMETER;
         std::vector<SimulatedInterface> interfaces;
-        if (const uint32_t error = LoadForClient(hClientHandle, interfaces))
+        SimulatedInterface* item = nullptr;
+        if (const uint32_t error = LoadInterface(hClientHandle, pInterfaceGuid, interfaces, item))
             return error;
-        SimulatedInterface* item = FindInterface(interfaces, pInterfaceGuid);
-        if (!item)
-            return NVXWLAN_ERROR_NOT_FOUND;
         const auto profile = FindProfile(*item, Utf8Argument(strProfileName));
         if (profile == item->profiles.end())
             return NVXWLAN_ERROR_NOT_FOUND;
@@ -373,11 +378,9 @@ uint32_t WlanDeleteProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, c
         if (!pInterfaceGuid || !strProfileName || pReserved)
             return NVXWLAN_ERROR_INVALID_PARAMETER;
         std::vector<SimulatedInterface> interfaces;
-        if (const uint32_t error = LoadForClient(hClientHandle, interfaces))
+        SimulatedInterface* item = nullptr;
+        if (const uint32_t error = LoadInterface(hClientHandle, pInterfaceGuid, interfaces, item))
             return error;
-        SimulatedInterface* item = FindInterface(interfaces, pInterfaceGuid);
-        if (!item)
-            return NVXWLAN_ERROR_NOT_FOUND;
         const auto profile = FindProfile(*item, Utf8Argument(strProfileName));
         if (profile == item->profiles.end())
             return NVXWLAN_ERROR_NOT_FOUND;
@@ -396,11 +399,9 @@ uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInter
         if (!pInterfaceGuid || !strProfileName || !strEapXmlUserData || !*strEapXmlUserData || pReserved)
             return NVXWLAN_ERROR_INVALID_PARAMETER;
         std::vector<SimulatedInterface> interfaces;
-        if (const uint32_t error = LoadForClient(hClientHandle, interfaces))
+        SimulatedInterface* item = nullptr;
+        if (const uint32_t error = LoadInterface(hClientHandle, pInterfaceGuid, interfaces, item))
             return error;
-        SimulatedInterface* item = FindInterface(interfaces, pInterfaceGuid);
-        if (!item)
-            return NVXWLAN_ERROR_NOT_FOUND;
         const auto profile = FindProfile(*item, Utf8Argument(strProfileName));
         if (profile == item->profiles.end())
             return NVXWLAN_ERROR_NOT_FOUND;
