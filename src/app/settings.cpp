@@ -20,7 +20,12 @@ std::string Trim(const std::string& text)
 
 std::optional<std::string> ReadSetting(const std::string& name)
 {
-    std::ifstream in(ToUtf8(GetExeFolder() + u"/settings.ini"));
+    return ReadSettingIn(ToUtf8(GetExeFolder()), name);
+}
+
+std::optional<std::string> ReadSettingIn(const std::string& folder, const std::string& name)
+{
+    std::ifstream in(folder + "/settings.ini");
     std::string line;
     while (std::getline(in, line)) {
         const std::string trimmed = Trim(line);

@@ -8,3 +8,6 @@
 // The value of a setting, white space around it removed; none when the file
 // or the name is missing.
 std::optional<std::string> ReadSetting(const std::string& name);
+// The same from the settings.ini of another folder (a library loaded from
+// the installation folder reads its own).
+std::optional<std::string> ReadSettingIn(const std::string& folder, const std::string& name);

@@ -1,12 +1,45 @@
 #pragma once
 // Text helpers shared by every part. Wide text is UTF-16 (std::u16string);
 // byte text is std::string.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 std::string ToUtf8(std::u16string_view text);
 std::u16string FromUtf8(std::string_view text);
+
+// Appends the text as UTF-8 to any byte string, so a caller can reserve the
+// room first (secrets) or use its own allocator. A lone surrogate becomes
+// U+FFFD, which has a UTF-8 form.
+template <typename ByteString>
+void AppendUtf8(std::u16string_view text, ByteString& out)
+{
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+}
 
 // Case-insensitive comparison: only A-Z are folded to a-z, then UTF-16 code
 // units compare as unsigned numbers. Returns <0, 0 or >0.

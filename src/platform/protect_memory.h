@@ -35,6 +35,8 @@ struct ZeroingAllocator {
 using SecretBytes = std::vector<std::uint8_t, ZeroingAllocator<std::uint8_t>>;
 // Wide text whose every buffer is cleared when it is released.
 using SecretText = std::basic_string<char16_t, std::char_traits<char16_t>, ZeroingAllocator<char16_t>>;
+// The same for UTF-8 text.
+using SecretUtf8 = std::basic_string<char, std::char_traits<char>, ZeroingAllocator<char>>;
 
 // Clears a string's whole buffer (short strings live inside the object,
 // where no allocator sees them) and empties it.

@@ -3,8 +3,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLinearGradient>
-#include <QPainter>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -15,19 +13,9 @@
 
 namespace {
 
-// Bitmap 159, drawn rather than shipped: a band in the program's blue,
-// lighter towards the bottom, beside the pages' texts.
-QPixmap WizardPicture()
-{
-    const QRect place = DialogUnitsToPixels(QRect(7, 7, 124, 171));
-    QPixmap picture(place.size());
-    QPainter painter(&picture);
-    QLinearGradient band(0, 0, 0, place.height());
-    band.setColorAt(0, QColor(0x00, 0x4a, 0x99));
-    band.setColorAt(1, QColor(0x7f, 0xb2, 0xe5));
-    painter.fillRect(QRect(QPoint(0, 0), place.size()), band);
-    return picture;
-}
+// Bitmap 159: a Wi-Fi sign over a padlock on the program's blue, beside
+// the pages' texts.
+const char* const kWizardPictureResource = ":/ui/wizard_picture.png";
 
 // The edit control's text, handed over without leaving a copy behind.
 template <typename Store>
@@ -62,7 +50,7 @@ CWizardPageDlg::CWizardPageDlg(int width, int height, QWidget* parent)
     setWindowTitle(QStringLiteral("EQA Wizard"));
     setFixedSize(DialogUnitsToPixelsX(width), DialogUnitsToPixelsY(height));
     auto* picture = new QLabel(this);
-    picture->setPixmap(WizardPicture());
+    picture->setPixmap(QPixmap(QString::fromLatin1(kWizardPictureResource)));
     picture->setGeometry(QRect(DialogUnitsToPixels(QRect(7, 7, 0, 0)).topLeft(), picture->pixmap().size()));
 }
 

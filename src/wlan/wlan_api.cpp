@@ -212,6 +212,22 @@ bool CWlanApi::SetSecureProfile(const ClientHandle& client, const InterfaceGuid&
     return userDataSet;
 }
 
+namespace {
+
+// A key that was never stored counts as deleted; one that stays when it
+// could not be deleted is a failure the user must hear of.
+bool CredentialsRemain()
+{
+    std::u16string user;
+    std::u16string password;
+    const bool remain = LoadCredentials(user, password);
+    WipeString(user);
+    WipeString(password);
+    return remain;
+}
+
+}  // namespace
+
 bool CWlanApi::RemoveSecureNetwork() const
 {
     bool removed = false;
@@ -222,8 +238,8 @@ bool CWlanApi::RemoveSecureNetwork() const
             return false;
         removed = DeleteSecureProfiles(client);
     }
-    if (removed)
-        DeleteCredentials();
+    if (removed && !DeleteCredentials())
+        removed = !CredentialsRemain();
     return removed;
 }
 

@@ -220,13 +220,13 @@ TEST_F(SetupWizardWindowTest, PagesFollowTheirTemplates)
             EXPECT_EQ(page.Texts()[i]->text(), Q(expected.texts[i].text));
             EXPECT_EQ(page.Texts()[i]->geometry(), DialogUnitsToPixels(expected.texts[i].units));
         }
-        // The wizard's picture sits at 7,7 on the left of the texts.
+        // The wizard's picture fills its place at 7,7 on the left of the texts.
         bool hasPicture = false;
         for (const QLabel* label : page.findChildren<QLabel*>()) {
             if (label->pixmap().isNull())
                 continue;
             hasPicture = true;
-            EXPECT_EQ(label->pos(), DialogUnitsToPixels(QRect(7, 7, 0, 0)).topLeft());
+            EXPECT_EQ(label->geometry(), DialogUnitsToPixels(QRect(7, 7, 124, 171)));
             EXPECT_LT(label->geometry().right(), DialogUnitsToPixelsX(138));
         }
         EXPECT_TRUE(hasPicture);

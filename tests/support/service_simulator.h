@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/child_process.h"
 #include "support/temp_folder.h"
 
 class ServiceSimulator {
@@ -24,8 +25,8 @@ public:
     bool Start(const std::string& program, const std::vector<std::string>& arguments = {});
     // Ends the program (SIGTERM, then SIGKILL after 3 s) and reaps it.
     void Stop();
-    bool IsRunning() const { return pid_ > 0; }
-    pid_t Pid() const { return pid_; }
+    bool IsRunning() { return process_.IsRunning(); }
+    pid_t Pid() const { return process_.Pid(); }
 
     int HttpPort() const { return httpPort_; }
     int HttpsPort() const { return httpsPort_; }
@@ -51,7 +52,7 @@ public:
 
 private:
     TempFolder state_;
-    pid_t pid_ = -1;
+    ChildProcess process_;
     int httpPort_ = 0;
     int httpsPort_ = 0;
 };

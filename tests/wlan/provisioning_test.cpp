@@ -2,7 +2,11 @@
 // through the WLAN binding, against the simulator provider in a test
 // installation: the shipped settings and profile template, the credentials
 // in a machine store inside the folder.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +23,7 @@
 #include "credentials/encode_credential.h"
 #include "eap_document_reader.h"
 #include "support/installation.h"
+#include "support/provisioning_installation.h"
 #include "support/simulated_wlan.h"
 #include "wlan/profile_template.h"
 #include "wlan/wlan_api.h"
@@ -27,22 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kShippedInstallation = fs::path(NVX_SOURCE_DIR) / "resources/install";
 const fs::path kIncompleteProviders = NVX_INCOMPLETE_PROVIDERS;
-
-constexpr char16_t kOakcellUser[] = u"alice@OakCell.Example";
-
-std::string ShippedTemplate()
-{
-    return ReadWholeFile(kShippedInstallation / "profile.xml");
-}
-
-// A template as the service receives it: its lines joined.
-std::string Joined(std::string text)
-{
-    std::erase_if(text, [](char c) { return c == '\r' || c == '\n'; });
-    return text;
-}
 
 SimulatedInterface Interface(std::string name, std::uint32_t state = wlan_interface_state_connected)
 {
@@ -60,53 +50,17 @@ SimulatedInterface WithProfiles(SimulatedInterface item, std::vector<SimulatedPr
     return item;
 }
 
-// The provider of the encoded user names, under the given id.
-std::string OakcellProvider(const std::string& id)
-{
-    return "<service-provider id=\"" + id + "\"><display-name>Oakcell</display-name><logo>oakcell.png</logo>"
-           "<domains><domain><name>Oakcell</name><value>OakCell.Example</value></domain></domains>"
-           "<dashboard><local-store stamp=\"0\" sync-stamp=\"0\"><url>http://127.0.0.1:9/oakcell</url>"
-           "<update-interval>86400</update-interval></local-store></dashboard></service-provider>";
-}
-
-// A test installation with a third provider (the given id, realm
-// "OakCell.Example"), the shipped settings with the machine store in a
-// folder of its own inside, the shipped profile template and the simulator
-// provider listing the interfaces.
-class ProvisioningInstallation {
+// A provisioning installation whose simulator provider lists the interfaces.
+class SimulatedProvisioning : public ProvisioningInstallation {
 public:
-    explicit ProvisioningInstallation(const std::vector<SimulatedInterface>& interfaces,
-                                      const std::string& oakcellId = "oakcell")
+    explicit SimulatedProvisioning(const std::vector<SimulatedInterface>& interfaces,
+                                   const std::string& oakcellId = "oakcell")
+        : ProvisioningInstallation(oakcellId)
     {
-        std::string config = MakeTestConfigXml();
-        config.insert(config.find("</service-providers>"), OakcellProvider(oakcellId));
-        installation.Write("data/config.xml", config);
-        installation.Seal();
-        const fs::path store = installation.Path() / "machine-store";
-        fs::create_directory(store);
-        fs::permissions(store, fs::perms::owner_all, fs::perm_options::replace);
-        std::string settings = ReadWholeFile(kShippedInstallation / "settings.ini");
-        ReplaceAll(settings, "machineStore=/var/lib/nuvella-connect", "machineStore=" + store.string());
-        EXPECT_NE(settings.find(store.string()), std::string::npos);
-        installation.Write("settings.ini", settings);
-        installation.Write(ToUtf8(kProfileTemplateFile), ShippedTemplate());
         InstallSimulatedWlan(NVX_WLAN_SIMULATOR, installation.Path(), interfaces);
-        EXPECT_TRUE(content.LoadConfig());
     }
 
-    fs::path Template() const { return installation.Path() / kProfileTemplateFile; }
     std::vector<SimulatedInterface> State() const { return ReadSimulatedWlanState(installation.Path()); }
-    // The GUIDs the service reports, in its order.
-    std::vector<InterfaceGuid> Guids() const
-    {
-        const CWlanApi api;
-        std::vector<WlanInterfaceRecord> records;
-        api.EnumerateInterfaces(records);
-        std::vector<InterfaceGuid> guids;
-        for (const auto& record : records)
-            guids.push_back(record.guid);
-        return guids;
-    }
     // The provider swapped for one of the small test providers.
     void UseProvider(const std::string& variant) const
     {
@@ -114,9 +68,6 @@ public:
         fs::remove(target);
         fs::copy_file(kIncompleteProviders / variant / NVXWLAN_LIBRARY_NAME, target);
     }
-
-    TestInstallation installation;
-    CContentManager content;
 };
 
 using Credentials = std::pair<std::u16string, std::u16string>;
@@ -168,7 +119,7 @@ TEST(Provisioning, OakcellUsersGiveTheirEncodedName)
     const std::u16string password = u"Pa55&word";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ProvisioningInstallation setup({Interface("wlan0"), Interface("wlan1")}, c.providerId);
+        const SimulatedProvisioning setup({Interface("wlan0"), Interface("wlan1")}, c.providerId);
         std::u16string networkUser = c.user;
         if (c.encoded) {
             ASSERT_TRUE(EncodeCredential(networkUser, c.user, password));
@@ -184,7 +135,7 @@ TEST(Provisioning, OakcellUsersGiveTheirEncodedName)
         ASSERT_EQ(state.at(1).profiles.size(), 1u);
         const SimulatedProfile& profile = state[1].profiles[0];
         EXPECT_EQ(profile.name, "Davidudi");
-        EXPECT_EQ(profile.xml, Joined(ShippedTemplate()));
+        EXPECT_EQ(profile.xml, JoinedLines(ShippedProfileTemplate()));
         EXPECT_EQ(EapXPathValue(profile.eapUserData, kEapRoutingIdentity), Utf8(networkUser));
         EXPECT_EQ(EapXPathValue(profile.eapUserData, kEapUsername), Utf8(networkUser));
         EXPECT_EQ(EapXPathValue(profile.eapUserData, kEapPassword), Utf8(password));
@@ -208,7 +159,7 @@ TEST(Provisioning, CredentialsReachTheServiceAsTyped)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Utf8(c.password));
-        const ProvisioningInstallation setup({Interface("wlan0")});
+        const SimulatedProvisioning setup({Interface("wlan0")});
         const CWlanApi api;
         ASSERT_TRUE(api.ProvisionSecureNetwork(setup.Guids().at(0), c.user, c.password, setup.content));
         const std::string eap = setup.State().at(0).profiles.at(0).eapUserData;
@@ -220,7 +171,7 @@ TEST(Provisioning, CredentialsReachTheServiceAsTyped)
 
 TEST(Provisioning, RunningAgainReplacesProfileAndUserData)
 {
-    const ProvisioningInstallation setup({Interface("wlan0")});
+    const SimulatedProvisioning setup({Interface("wlan0")});
     const CWlanApi api;
     const InterfaceGuid wlan0 = setup.Guids().at(0);
     ASSERT_TRUE(api.ProvisionSecureNetwork(wlan0, u"first@nuvella.net", u"one", setup.content));
@@ -240,7 +191,7 @@ TEST(Provisioning, TemplatesAreReadAsJoinedLines)
         // What the service is given.
         std::string profile;
     };
-    const std::string shipped = ShippedTemplate();
+    const std::string shipped = ShippedProfileTemplate();
     std::string crlf = shipped;
     ReplaceAll(crlf, "\n", "\r\n");
     std::string splitName = shipped;
@@ -250,15 +201,15 @@ TEST(Provisioning, TemplatesAreReadAsJoinedLines)
                "<name>Davidudi</name>\n  <!-- Caf\xC3\xA9 \xE2\x82\xAC -->\n  <SSIDConfig>");
     const std::string atLimit = shipped + std::string(kProfileTemplateLimit - shipped.size(), ' ');
     const Case cases[] = {
-        {"line feeds", shipped, Joined(shipped)},
-        {"carriage returns and line feeds", crlf, Joined(shipped)},
-        {"a name split with nothing at the break joins up again", splitName, Joined(shipped)},
-        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + nonAscii, Joined(nonAscii)},
-        {"as large as a template may be", atLimit, Joined(atLimit)},
+        {"line feeds", shipped, JoinedLines(shipped)},
+        {"carriage returns and line feeds", crlf, JoinedLines(shipped)},
+        {"a name split with nothing at the break joins up again", splitName, JoinedLines(shipped)},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + nonAscii, JoinedLines(nonAscii)},
+        {"as large as a template may be", atLimit, JoinedLines(atLimit)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ProvisioningInstallation setup({Interface("wlan0")});
+        const SimulatedProvisioning setup({Interface("wlan0")});
         WriteWholeFile(setup.Template(), c.file);
         const CWlanApi api;
         ASSERT_TRUE(api.ProvisionSecureNetwork(setup.Guids().at(0), u"bob@nuvella.net", u"pw", setup.content));
@@ -268,7 +219,7 @@ TEST(Provisioning, TemplatesAreReadAsJoinedLines)
 
 TEST(Provisioning, ATemplateThatCannotBeUsedFailsAfterTheCredentialsWereSaved)
 {
-    const std::string shipped = ShippedTemplate();
+    const std::string shipped = ShippedProfileTemplate();
     std::string splitTag = shipped;
     ReplaceAll(splitTag, "<WLANProfile xmlns=", "<WLANProfile\nxmlns=");
     const std::vector<std::pair<std::string, std::function<void(const fs::path&)>>> cases = {
@@ -292,7 +243,7 @@ TEST(Provisioning, ATemplateThatCannotBeUsedFailsAfterTheCredentialsWereSaved)
     };
     for (const auto& [what, damage] : cases) {
         SCOPED_TRACE(what);
-        const ProvisioningInstallation setup({Interface("wlan0")});
+        const SimulatedProvisioning setup({Interface("wlan0")});
         damage(setup.Template());
         const CWlanApi api;
         EXPECT_FALSE(api.ProvisionSecureNetwork(setup.Guids().at(0), u"bob@nuvella.net", u"pw", setup.content));
@@ -306,7 +257,7 @@ TEST(Provisioning, FailuresOfTheOtherSteps)
     enum class Left { kNothing, kProfileWithoutUserData };
     struct Case {
         std::string what;
-        std::function<void(const ProvisioningInstallation&)> damage;
+        std::function<void(const SimulatedProvisioning&)> damage;
         std::u16string user;
         std::u16string password;
         bool credentialsSaved;
@@ -314,7 +265,7 @@ TEST(Provisioning, FailuresOfTheOtherSteps)
     };
     const std::vector<Case> cases = {
         {"the machine store cannot be written",
-         [](const ProvisioningInstallation& setup) {
+         [](const SimulatedProvisioning& setup) {
              fs::remove_all(setup.installation.Path() / "machine-store");
              setup.installation.Write("machine-store", "a file in the folder's place");
          },
@@ -323,12 +274,12 @@ TEST(Provisioning, FailuresOfTheOtherSteps)
         {"a password the document cannot carry", nullptr, u"bob@nuvella.net", u"p\u0001w", true,
          Left::kProfileWithoutUserData},
         {"no provider library",
-         [](const ProvisioningInstallation& setup) { fs::remove(setup.installation.Path() / NVXWLAN_LIBRARY_NAME); },
+         [](const SimulatedProvisioning& setup) { fs::remove(setup.installation.Path() / NVXWLAN_LIBRARY_NAME); },
          u"bob@nuvella.net", u"pw", true, Left::kNothing},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ProvisioningInstallation setup({Interface("wlan0")});
+        const SimulatedProvisioning setup({Interface("wlan0")});
         const InterfaceGuid wlan0 = setup.Guids().at(0);
         if (c.damage)
             c.damage(setup);
@@ -351,7 +302,7 @@ TEST(Provisioning, FailuresOfTheOtherSteps)
 
 TEST(Provisioning, AnInterfaceTheServiceDoesNotKnowOrAServiceThatDoesNotAnswer)
 {
-    const ProvisioningInstallation setup({Interface("wlan0")});
+    const SimulatedProvisioning setup({Interface("wlan0")});
     const CWlanApi api;
     EXPECT_FALSE(api.ProvisionSecureNetwork(InterfaceGuid{}, u"bob@nuvella.net", u"pw", setup.content));
     EXPECT_TRUE(setup.State().at(0).profiles.empty());
@@ -375,7 +326,7 @@ TEST(EnumerateInterfaces, EveryInterfaceInTheServicesOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ProvisioningInstallation setup(c.interfaces);
+        const SimulatedProvisioning setup(c.interfaces);
         const CWlanApi api;
         // Appended to what the list holds.
         std::vector<WlanInterfaceRecord> records(1);
@@ -396,20 +347,20 @@ TEST(EnumerateInterfaces, EveryInterfaceInTheServicesOrder)
 
 TEST(EnumerateInterfaces, NothingListedIsFalse)
 {
-    const std::vector<std::pair<std::string, std::function<void(const ProvisioningInstallation&)>>> cases = {
+    const std::vector<std::pair<std::string, std::function<void(const SimulatedProvisioning&)>>> cases = {
         {"no interface", nullptr},
         {"a service that does not answer",
-         [](const ProvisioningInstallation& setup) {
+         [](const SimulatedProvisioning& setup) {
              WriteWholeFile(SimulatedWlanStateFile(setup.installation.Path()), "damaged");
          }},
         {"a service that cannot list its interfaces",
-         [](const ProvisioningInstallation& setup) { setup.UseProvider("enumeration-fails"); }},
+         [](const SimulatedProvisioning& setup) { setup.UseProvider("enumeration-fails"); }},
         {"no provider library",
-         [](const ProvisioningInstallation& setup) { fs::remove(setup.installation.Path() / NVXWLAN_LIBRARY_NAME); }},
+         [](const SimulatedProvisioning& setup) { fs::remove(setup.installation.Path() / NVXWLAN_LIBRARY_NAME); }},
     };
     for (const auto& [what, damage] : cases) {
         SCOPED_TRACE(what);
-        const ProvisioningInstallation setup({});
+        const SimulatedProvisioning setup({});
         if (damage)
             damage(setup);
         const CWlanApi api;
@@ -425,7 +376,7 @@ TEST(RemoveSecureNetwork, DeletesTheProfileEverywhereAndThenTheCredentials)
     struct Case {
         std::string what;
         std::vector<SimulatedInterface> interfaces;
-        std::function<void(const ProvisioningInstallation&)> damage;
+        std::function<void(const SimulatedProvisioning&)> damage;
         bool removed;
         // Left on each interface; none: the state is not looked at.
         std::optional<Names> left;
@@ -448,25 +399,25 @@ TEST(RemoveSecureNetwork, DeletesTheProfileEverywhereAndThenTheCredentials)
          nullptr, false, Names{{}, {"Davidudi"}}},
         {"no interface at all", {}, nullptr, true, Names{}},
         {"the interfaces cannot be listed", {},
-         [](const ProvisioningInstallation& setup) { setup.UseProvider("enumeration-fails"); }, true, std::nullopt},
+         [](const SimulatedProvisioning& setup) { setup.UseProvider("enumeration-fails"); }, true, std::nullopt},
         {"a service that does not answer",
          {WithProfiles(Interface("wlan0"), {Profile("Davidudi")})},
-         [](const ProvisioningInstallation& setup) {
+         [](const SimulatedProvisioning& setup) {
              WriteWholeFile(SimulatedWlanStateFile(setup.installation.Path()), "damaged");
          },
          false, std::nullopt},
         {"no provider library",
          {WithProfiles(Interface("wlan0"), {Profile("Davidudi")})},
-         [](const ProvisioningInstallation& setup) { fs::remove(setup.installation.Path() / NVXWLAN_LIBRARY_NAME); },
+         [](const SimulatedProvisioning& setup) { fs::remove(setup.installation.Path() / NVXWLAN_LIBRARY_NAME); },
          false, Names{{"Davidudi"}}},
         {"a provider without one entry point",
          {WithProfiles(Interface("wlan0"), {Profile("Davidudi")})},
-         [](const ProvisioningInstallation& setup) { setup.UseProvider("without-WlanDeleteProfile"); }, false,
+         [](const SimulatedProvisioning& setup) { setup.UseProvider("without-WlanDeleteProfile"); }, false,
          Names{{"Davidudi"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const ProvisioningInstallation setup(c.interfaces);
+        const SimulatedProvisioning setup(c.interfaces);
         ASSERT_TRUE(SaveCredentials(kCredentialsKeyPath, u"bob@nuvella.net", u"pw"));
         if (c.damage)
             c.damage(setup);
@@ -478,4 +429,31 @@ TEST(RemoveSecureNetwork, DeletesTheProfileEverywhereAndThenTheCredentials)
         // The credentials go only with the last profile.
         EXPECT_EQ(SavedCredentials().has_value(), !c.removed);
     }
+}
+
+TEST(RemoveSecureNetwork, CredentialsThatCannotBeDeletedAreAFailure)
+{
+    const SimulatedProvisioning setup({WithProfiles(Interface("wlan0"), {Profile("Davidudi")})});
+    const CWlanApi api;
+    // No key stored: there is nothing to delete, and nothing fails.
+    EXPECT_TRUE(api.RemoveSecureNetwork());
+
+    WriteSimulatedWlanState(setup.installation.Path(), {WithProfiles(Interface("wlan0"), {Profile("Davidudi")})});
+    ASSERT_TRUE(SaveCredentials(kCredentialsKeyPath, u"bob@nuvella.net", u"pw"));
+    // A folder nobody may change, not even the administrator.
+    const fs::path store = setup.installation.Path() / "machine-store";
+    const int folder = ::open(store.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    int flags = 0;
+    const bool immutable = ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 &&
+                           (flags |= FS_IMMUTABLE_FL, ::ioctl(folder, FS_IOC_SETFLAGS, &flags) == 0);
+    if (!immutable) {
+        ::close(folder);
+        GTEST_SKIP() << "this file system or user cannot make a folder immutable";
+    }
+    EXPECT_FALSE(api.RemoveSecureNetwork());
+    flags &= ~FS_IMMUTABLE_FL;
+    ::ioctl(folder, FS_IOC_SETFLAGS, &flags);
+    ::close(folder);
+    EXPECT_TRUE(SavedCredentials());
 }

@@ -1,85 +1,133 @@
 // Runs the main window over an installation folder exactly as the program
-// does, with two test-only additions the program never offers:
+// does, with test-only additions the program never offers:
 //
 //   nvx-window-driver FOLDER screenshot OUT.png [offline|online]
 //       waits until that dashboard page (the offline page unless named) has
 //       loaded, saves a picture of the window, prints the picture's path and
 //       closes the window (exit 0).
 //   nvx-window-driver FOLDER startup
-//       shows every message box as the program does, prints its caption and
-//       text ("caption|text", line breaks as "\n") and presses OK; exits with
-//       the program's exit code.
+//       exits with the program's exit code.
+//   nvx-window-driver FOLDER wizard USER OUT_PREFIX   (password on stdin)
+//       Configure EQA > "Create...": walks the setup wizard with that user
+//       name and the password read from standard input (one line), saves
+//       each page and message box as OUT_PREFIX-1.png, -2.png, ... and
+//       prints "screenshot: PATH" for each; closes the window, exit 0 when
+//       the wizard reported success.
+//   nvx-window-driver FOLDER remove
+//       Configure EQA > "Remove", confirmed with OK; closes the window, exit
+//       0 when the removal reported success.
 //
+// Every message box is shown as the program does, printed as
+// "message: caption|text" (line breaks as "\n") and answered with OK.
 // FOLDER takes the place of the program's own folder (its nuvella-connect
-// file is the program file the installation digest covers).
-#include <QAbstractButton>
+// file is the program file the installation digest covers). Exit codes
+// beyond the program's: 2 usage, 3 gave up waiting, 4 picture not saved,
+// 5 the EQA command did not succeed.
 #include <QApplication>
-#include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
 #include <string>
 
+#include "answering_presenter.h"
 #include "app/paths.h"
 #include "app/text.h"
+#include "eqa_commands.h"
+#include "platform/protect_memory.h"
 #include "ui/browser_control.h"
 #include "ui/main_window.h"
-#include "ui/message_presenter.h"
 #include "ui/program.h"
 
 namespace {
 
 constexpr int kGiveUpMs = 60000;
-
-// Shows the program's message box, reports it and presses OK once it is up.
-class AnsweringPresenter : public IMessagePresenter {
-public:
-    int Present(void* owner, const std::u16string& caption, const std::u16string& text, unsigned style) override
-    {
-        QTimer answer;
-        answer.setInterval(50);
-        QObject::connect(&answer, &QTimer::timeout, [&answer] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            answer.stop();
-            QString shown = box->windowTitle() + u'|' + box->text();
-            shown.replace(u'\n', QStringLiteral("\\n"));
-            std::printf("message: %s\n", shown.toUtf8().constData());
-            std::fflush(stdout);
-            box->button(QMessageBox::Ok)->click();
-        });
-        answer.start();
-        return real_.Present(owner, caption, text, style);
-    }
-
-private:
-    CQtMessagePresenter real_;
-};
+constexpr int kGaveUp = 3;
+constexpr int kPictureNotSaved = 4;
+constexpr int kCommandFailed = 5;
 
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: nvx-window-driver FOLDER screenshot OUT.png [offline|online] | "
-                 "nvx-window-driver FOLDER startup\n");
+                 "usage: nvx-window-driver FOLDER screenshot OUT.png [offline|online]\n"
+                 "       nvx-window-driver FOLDER startup\n"
+                 "       nvx-window-driver FOLDER wizard USER OUT_PREFIX   (password on stdin)\n"
+                 "       nvx-window-driver FOLDER remove\n");
     return 2;
+}
+
+bool ValidArguments(int argc, char** argv)
+{
+    const std::string mode = argv[2];
+    if (mode == "startup" || mode == "remove")
+        return argc == 3;
+    if (mode == "wizard")
+        return argc == 5 && argv[3][0] != '\0' && argv[4][0] != '\0';
+    if (mode == "screenshot") {
+        const std::string page = argc == 5 ? argv[4] : "offline";
+        return (argc == 4 || argc == 5) && (page == "offline" || page == "online");
+    }
+    return false;
+}
+
+QString ReadPassword()
+{
+    std::string line;
+    std::getline(std::cin, line);
+    const QString password = QString::fromStdString(line);
+    WipeString(line);
+    return password;
+}
+
+// Once the named dashboard page has loaded: a picture of the window.
+void TakePictureWhenLoaded(CNVXClientWinDlg& window, const QString& page, const QString& path)
+{
+    const QString pagePath = QStringLiteral("/dashboard/html/%1.htm").arg(page);
+    auto* control = qobject_cast<CExplorer1*>(window.BrowserWidget());
+    QObject::connect(control, &QWebEngineView::loadFinished, &window, [&window, control, pagePath, path](bool ok) {
+        if (!ok || !control->url().path().endsWith(pagePath))
+            return;
+        // Let the page reach the screen before taking the picture.
+        QTimer::singleShot(1000, &window, [&window, path] {
+            const QPixmap picture = window.screen()->grabWindow(window.winId());
+            if (picture.isNull() || !picture.save(path, "PNG")) {
+                std::fprintf(stderr, "nvx-window-driver: cannot save %s\n", qPrintable(path));
+                window.done(kPictureNotSaved);
+                return;
+            }
+            std::printf("screenshot: %s\n", qPrintable(path));
+            std::fflush(stdout);
+            window.done(0);
+        });
+    });
+}
+
+// Once the window is up with nothing else in front of it (the start-up's
+// own message boxes come before): the command, then the window closes.
+void RunCommandWhenUp(CNVXClientWinDlg& window, std::function<bool()> command)
+{
+    auto* poll = new QTimer(&window);
+    QObject::connect(poll, &QTimer::timeout, &window, [&window, poll, command] {
+        if (!window.isVisible() || QApplication::activeModalWidget() != &window)
+            return;
+        poll->stop();
+        window.done(command() ? 0 : kCommandFailed);
+    });
+    poll->start(50);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 3)
+    if (argc < 3 || !ValidArguments(argc, argv))
         return Usage();
     const std::string folder = argv[1];
     const std::string mode = argv[2];
-    const std::string page = argc == 5 ? argv[4] : "offline";
-    if (mode != "startup" && !(mode == "screenshot" && (argc == 4 || argc == 5) &&
-                               (page == "offline" || page == "online")))
-        return Usage();
-    const QString pagePath = QStringLiteral("/dashboard/html/%1.htm").arg(QString::fromStdString(page));
 
     CQtStartArguments arguments;
     QApplication application(arguments.Count(), arguments.Values());
@@ -87,7 +135,9 @@ int main(int argc, char** argv)
     AnsweringPresenter presenter;
     SetMessagePresenter(&presenter);
 
-    const QString screenshotPath = mode == "screenshot" ? QString::fromLocal8Bit(argv[3]) : QString();
+    WizardWalkInput wizard;
+    if (mode == "wizard")
+        wizard = {QString::fromLocal8Bit(argv[3]), ReadPassword(), QString::fromLocal8Bit(argv[4])};
     int exitCode = 0;
     {
         CNVXClientWinDlg window;
@@ -95,27 +145,20 @@ int main(int argc, char** argv)
         giveUp.setSingleShot(true);
         QObject::connect(&giveUp, &QTimer::timeout, [&] {
             std::fprintf(stderr, "nvx-window-driver: gave up waiting\n");
-            window.done(3);
+            // A command's dialog may hold its own loop; there is nothing to save.
+            if (QApplication::activeModalWidget() != &window) {
+                std::fflush(stdout);
+                std::_Exit(kGaveUp);
+            }
+            window.done(kGaveUp);
         });
-        if (mode == "screenshot") {
-            auto* control = qobject_cast<CExplorer1*>(window.BrowserWidget());
-            QObject::connect(control, &QWebEngineView::loadFinished, &window, [&, control](bool ok) {
-                if (!ok || !control->url().path().endsWith(pagePath))
-                    return;
-                // Let the page reach the screen before taking the picture.
-                QTimer::singleShot(1000, &window, [&] {
-                    const QPixmap picture = window.screen()->grabWindow(window.winId());
-                    if (picture.isNull() || !picture.save(screenshotPath, "PNG")) {
-                        std::fprintf(stderr, "nvx-window-driver: cannot save %s\n", qPrintable(screenshotPath));
-                        window.done(4);
-                        return;
-                    }
-                    std::printf("screenshot: %s\n", qPrintable(screenshotPath));
-                    std::fflush(stdout);
-                    window.done(0);
-                });
-            });
-        }
+        if (mode == "screenshot")
+            TakePictureWhenLoaded(window, QString::fromLocal8Bit(argc == 5 ? argv[4] : "offline"),
+                                  QString::fromLocal8Bit(argv[3]));
+        else if (mode == "wizard")
+            RunCommandWhenUp(window, [&] { return WalkSetupWizard(window, presenter, wizard); });
+        else if (mode == "remove")
+            RunCommandWhenUp(window, [&] { return RemoveEqa(window, presenter); });
         giveUp.start(kGiveUpMs);
         exitCode = RunMainWindow(window);
         if (exitCode == 0 && window.result() > 2)

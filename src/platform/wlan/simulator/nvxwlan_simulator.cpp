@@ -39,30 +39,25 @@
 // - Any other section or key, a key given twice in a section, a line before
 //   the first section, a bad escape, state or BSSID, a missing required key
 //   or a missing file: the service does not answer (1062).
-#include <dlfcn.h>
-#include <libxml/parser.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <mutex>
-#include <new>
 #include <set>
 
-#include "app/text.h"
 #include "platform/machine_store.h"
 #include "platform/wlan/interface_guid.h"
 #include "platform/wlan/nvxwlan.h"
+#include "platform/wlan/provider_location.h"
+#include "platform/wlan/provider_results.h"
+#include "platform/wlan/provider_xml.h"
 #include "platform/wlan/simulator/simulator_state.h"
 
 namespace {
 
 constexpr std::size_t kMaxStateBytes = 4 << 20;
-
-// Its address tells dladdr which file this library was loaded from.
-const char kAnchor = 0;
 
 // One lock for the open handles and the state file.
 std::mutex& Lock()
@@ -79,10 +74,8 @@ std::set<std::uintptr_t>& OpenHandles()
 
 std::filesystem::path StateFile()
 {
-    Dl_info info{};
-    if (!::dladdr(&kAnchor, &info) || !info.dli_fname)
-        return {};
-    return std::filesystem::path(info.dli_fname).parent_path() / kSimulatorStateFile;
+    const std::filesystem::path folder = ProviderFolder();
+    return folder.empty() ? folder : folder / kSimulatorStateFile;
 }
 
 bool LoadState(std::vector<SimulatedInterface>& interfaces)
@@ -106,18 +99,14 @@ uint32_t SaveState(const std::vector<SimulatedInterface>& interfaces)
     return saved ? NVXWLAN_ERROR_SUCCESS : NVXWLAN_ERROR_WRITE_FAULT;
 }
 
-// Runs a call under the lock; nothing thrown leaves the library.
+// Runs a call under the lock.
 template <typename Body>
 uint32_t Guarded(Body body) noexcept
 {
-    try {
+    return GuardedCall([&] {
         const std::lock_guard lock(Lock());
         return body();
-    } catch (const std::bad_alloc&) {
-        return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
-    } catch (...) {
-        return NVXWLAN_ERROR_SERVICE_NOT_ACTIVE;
-    }
+    });
 }
 
 // The state as a client with that handle sees it.
@@ -149,15 +138,6 @@ uint32_t LoadInterface(void* handle, const uint8_t* guid, std::vector<SimulatedI
     return item ? NVXWLAN_ERROR_SUCCESS : NVXWLAN_ERROR_NOT_FOUND;
 }
 
-// A NUL-terminated UTF-16 argument as UTF-8.
-std::string Utf8Argument(const uint16_t* text)
-{
-    std::u16string wide;
-    for (; *text; ++text)
-        wide += static_cast<char16_t>(*text);
-    return ToUtf8(wide);
-}
-
 std::vector<SimulatedProfile>::iterator FindProfile(SimulatedInterface& item, const std::string& name)
 {
     auto profile = item.profiles.begin();
@@ -166,61 +146,18 @@ std::vector<SimulatedProfile>::iterator FindProfile(SimulatedInterface& item, co
     return profile;
 }
 
-struct XmlDocumentFree {
-    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
-};
-using XmlDocumentPtr = std::unique_ptr<xmlDoc, XmlDocumentFree>;
-
-// Well-formed documents only; no network, no DTD loading, no entity
-// expansion. Profile and EAP documents have no DTD: one that brings its own
-// is refused, so nothing it declares is ever used.
-XmlDocumentPtr ParseXml(const std::string& text)
-{
-    if (text.size() > kMaxStateBytes)
-        return nullptr;
-    xmlInitParser();
-    constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
-    XmlDocumentPtr document(xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr, kOptions));
-    if (document && document->intSubset)
-        document.reset();
-    return document;
-}
-
-bool HasName(const xmlNode* node, const char* name)
-{
-    return node && node->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(node->name), name) == 0;
-}
-
 // The profile name: the text of the first child element "name" of the
 // document element "WLANProfile". Empty for a document that is no profile.
 std::string ProfileName(const std::string& xml)
 {
-    const XmlDocumentPtr document = ParseXml(xml);
+    const ProviderXmlDocument document = ParseProviderXml(xml, kMaxStateBytes);
     const xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
-    if (!HasName(root, "WLANProfile"))
+    if (!IsElement(root, nullptr, "WLANProfile"))
         return {};
-    const xmlNode* child = root->children;
-    while (child && child->type != XML_ELEMENT_NODE)
-        child = child->next;
-    if (!HasName(child, "name"))
+    const xmlNode* child = FirstChildElement(root);
+    if (!IsElement(child, nullptr, "name"))
         return {};
-    xmlChar* text = xmlNodeGetContent(child);
-    const std::string name = text ? reinterpret_cast<const char*>(text) : "";
-    xmlFree(text);
-    return name;
-}
-
-// Up to 255 code units and a NUL; a surrogate pair is never cut in half.
-void CopyDescription(const std::string& description, uint16_t* target)
-{
-    std::u16string text = FromUtf8(description);
-    if (text.size() >= NVXWLAN_MAX_NAME_LENGTH) {
-        text.resize(NVXWLAN_MAX_NAME_LENGTH - 1);
-        if (text.back() >= 0xD800 && text.back() <= 0xDBFF)
-            text.pop_back();
-    }
-    std::copy(text.begin(), text.end(), target);
-    target[text.size()] = 0;
+    return ElementText(child).value_or("");
 }
 
 }  // namespace
@@ -263,19 +200,12 @@ uint32_t WlanEnumInterfaces(void* hClientHandle, void* pReserved, WLAN_INTERFACE
         std::vector<SimulatedInterface> interfaces;
         if (const uint32_t error = LoadForClient(hClientHandle, interfaces))
             return error;
-        const std::size_t extra = interfaces.empty() ? 0 : interfaces.size() - 1;
-        auto* list = static_cast<WLAN_INTERFACE_INFO_LIST*>(
-            std::calloc(1, sizeof(WLAN_INTERFACE_INFO_LIST) + extra * sizeof(WLAN_INTERFACE_INFO)));
+        WLAN_INTERFACE_INFO_LIST* list = NewInterfaceList(interfaces.size());
         if (!list)
             return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
-        list->dwNumberOfItems = static_cast<uint32_t>(interfaces.size());
-        for (std::size_t i = 0; i < interfaces.size(); ++i) {
-            WLAN_INTERFACE_INFO& info = list->InterfaceInfo[i];
-            const InterfaceGuid guid = InterfaceGuidFromName(interfaces[i].name);
-            std::copy(guid.begin(), guid.end(), info.InterfaceGuid);
-            CopyDescription(interfaces[i].description, info.strInterfaceDescription);
-            info.isState = interfaces[i].state;
-        }
+        for (std::size_t i = 0; i < interfaces.size(); ++i)
+            FillInterfaceInfo(list->InterfaceInfo[i], interfaces[i].name, interfaces[i].description,
+                              interfaces[i].state);
         *ppInterfaceList = list;
         return NVXWLAN_ERROR_SUCCESS;
     });
@@ -295,14 +225,11 @@ uint32_t WlanQueryInterface(void* hClientHandle, const uint8_t* pInterfaceGuid, 
             return error;
         if (!item->ssid)
             return NVXWLAN_ERROR_INVALID_STATE;
-        auto* attributes = static_cast<WLAN_CONNECTION_ATTRIBUTES*>(std::calloc(1, sizeof(WLAN_CONNECTION_ATTRIBUTES)));
+        uint8_t bssid[6];
+        std::copy(item->bssid.begin(), item->bssid.end(), bssid);
+        WLAN_CONNECTION_ATTRIBUTES* attributes = NewConnectionAttributes(item->state, *item->ssid, bssid);
         if (!attributes)
             return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
-        attributes->isState = item->state;
-        DOT11_SSID& ssid = attributes->wlanAssociationAttributes.dot11Ssid;
-        ssid.uSSIDLength = static_cast<uint32_t>(item->ssid->size());
-        std::memcpy(ssid.ucSSID, item->ssid->data(), std::min<std::size_t>(item->ssid->size(), sizeof ssid.ucSSID));
-        std::copy(item->bssid.begin(), item->bssid.end(), attributes->wlanAssociationAttributes.dot11Bssid);
         *pdwDataSize = sizeof(WLAN_CONNECTION_ATTRIBUTES);
         *ppData = attributes;
         if (pWlanOpcodeValueType)
@@ -356,12 +283,9 @@ uint32_t WlanGetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, cons
         const auto profile = FindProfile(*item, Utf8Argument(strProfileName));
         if (profile == item->profiles.end())
             return NVXWLAN_ERROR_NOT_FOUND;
-        const std::u16string xml = FromUtf8(profile->xml);
-        auto* text = static_cast<uint16_t*>(std::malloc((xml.size() + 1) * sizeof(uint16_t)));
+        uint16_t* text = NewWideText(profile->xml);
         if (!text)
             return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
-        std::copy(xml.begin(), xml.end(), text);
-        text[xml.size()] = 0;
         *pstrProfileXml = text;
         if (pdwFlags)
             *pdwFlags = 0;
@@ -406,7 +330,7 @@ uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInter
         if (profile == item->profiles.end())
             return NVXWLAN_ERROR_NOT_FOUND;
         std::string eap = Utf8Argument(strEapXmlUserData);
-        if (!ParseXml(eap))
+        if (!ParseProviderXml(eap, kMaxStateBytes))
             return NVXWLAN_ERROR_BAD_PROFILE;
         profile->eapUserData = std::move(eap);
         return SaveState(interfaces);

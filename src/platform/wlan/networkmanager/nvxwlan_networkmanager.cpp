@@ -1,0 +1,447 @@
+// The NetworkManager WLAN provider: the nine WLAN calls over NetworkManager
+// on the system bus, through libnm. A real installation ships it as
+// libnvxwlan.so beside the program.
+//
+// - Interfaces are NetworkManager's Wi-Fi devices, in its order; the GUID
+//   derives from the interface name. An interface counts as connected only
+//   with an active access point, whose SSID and BSSID are the current
+//   connection.
+// - A profile is a system connection bound to its interface and named as
+//   the profile. NetworkManager takes no PEAP connection without an
+//   identity, so a set profile waits on its handle for its EAP user data;
+//   both reach NetworkManager in one write, saved to disk, replacing a
+//   connection of the same name on that interface. Nothing is written for
+//   a profile whose user data never comes, and nothing half.
+// - Bound: every call, opening a handle included, gives up after the
+//   "networkManagerTimeout" setting (settings.ini beside the provider) in
+//   milliseconds, 5000 when unset, cancels what it waits for and answers
+//   1062.
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "app/settings.h"
+#include "platform/wlan/interface_guid.h"
+#include "platform/wlan/networkmanager/eap_user_credentials.h"
+#include "platform/wlan/networkmanager/network_manager_client.h"
+#include "platform/wlan/networkmanager/secure_connection.h"
+#include "platform/wlan/networkmanager/secure_profile.h"
+#include "platform/wlan/nvxwlan.h"
+#include "platform/wlan/provider_location.h"
+#include "platform/wlan/provider_results.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kDefaultBound{5000};
+constexpr std::chrono::milliseconds kLongestBound{120000};
+
+struct PendingProfile {
+    InterfaceGuid interfaceGuid{};
+    SecureNetworkProfile profile;
+};
+
+struct OpenClient {
+    std::unique_ptr<NetworkManagerClient> client;
+    std::vector<PendingProfile> pending;
+};
+
+std::mutex& Lock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<std::uintptr_t, OpenClient>& OpenHandles()
+{
+    static std::map<std::uintptr_t, OpenClient> handles;
+    return handles;
+}
+
+std::chrono::milliseconds CallBound()
+{
+    const auto setting = ReadSettingIn(ProviderFolder().string(), "networkManagerTimeout");
+    if (!setting)
+        return kDefaultBound;
+    char* end = nullptr;
+    const long long milliseconds = std::strtoll(setting->c_str(), &end, 10);
+    if (setting->empty() || *end || milliseconds <= 0)
+        return kDefaultBound;
+    return std::min(std::chrono::milliseconds(milliseconds), kLongestBound);
+}
+
+// Runs a call under the lock.
+template <typename Body>
+uint32_t Guarded(Body body) noexcept
+{
+    return GuardedCall([&] {
+        const std::lock_guard lock(Lock());
+        return body();
+    });
+}
+
+OpenClient* FindClient(void* handle)
+{
+    const auto found = OpenHandles().find(reinterpret_cast<std::uintptr_t>(handle));
+    return found == OpenHandles().end() ? nullptr : &found->second;
+}
+
+std::vector<NMDeviceWifi*> WifiDevices(NMClient* objects)
+{
+    std::vector<NMDeviceWifi*> devices;
+    const GPtrArray* all = nm_client_get_devices(objects);
+    for (guint i = 0; all && i < all->len; ++i) {
+        if (NM_IS_DEVICE_WIFI(all->pdata[i]))
+            devices.push_back(NM_DEVICE_WIFI(all->pdata[i]));
+    }
+    return devices;
+}
+
+std::string InterfaceName(NMDeviceWifi* device)
+{
+    const char* name = nm_device_get_iface(NM_DEVICE(device));
+    return name ? name : "";
+}
+
+NMDeviceWifi* FindDevice(NMClient* objects, const uint8_t* guid)
+{
+    for (NMDeviceWifi* device : WifiDevices(objects)) {
+        const InterfaceGuid deviceGuid = InterfaceGuidFromName(InterfaceName(device));
+        if (std::memcmp(deviceGuid.data(), guid, deviceGuid.size()) == 0)
+            return device;
+    }
+    return nullptr;
+}
+
+// "vendor product" as the system knows the hardware, else the interface name.
+std::string Description(NMDeviceWifi* device)
+{
+    const char* vendor = nm_device_get_vendor(NM_DEVICE(device));
+    const char* product = nm_device_get_product(NM_DEVICE(device));
+    std::string description = vendor ? vendor : "";
+    if (product && *product)
+        description += (description.empty() ? "" : " ") + std::string(product);
+    return description.empty() ? InterfaceName(device) : description;
+}
+
+uint32_t InterfaceState(NMDeviceWifi* device)
+{
+    const bool associated = nm_device_wifi_get_active_access_point(device) != nullptr;
+    switch (nm_device_get_state(NM_DEVICE(device))) {
+    case NM_DEVICE_STATE_DISCONNECTED:
+    case NM_DEVICE_STATE_FAILED:
+        return wlan_interface_state_disconnected;
+    case NM_DEVICE_STATE_PREPARE:
+    case NM_DEVICE_STATE_CONFIG:
+        return wlan_interface_state_associating;
+    case NM_DEVICE_STATE_NEED_AUTH:
+        return wlan_interface_state_authenticating;
+    case NM_DEVICE_STATE_IP_CONFIG:
+    case NM_DEVICE_STATE_IP_CHECK:
+    case NM_DEVICE_STATE_SECONDARIES:
+    case NM_DEVICE_STATE_ACTIVATED:
+        return associated ? wlan_interface_state_connected : wlan_interface_state_disconnected;
+    case NM_DEVICE_STATE_DEACTIVATING:
+        return wlan_interface_state_disconnecting;
+    default:
+        return wlan_interface_state_not_ready;
+    }
+}
+
+// Six hex pairs joined by ":"; zeros for anything else.
+void ParseBssid(const char* text, uint8_t (&bssid)[6])
+{
+    std::memset(bssid, 0, sizeof bssid);
+    uint8_t parsed[6];
+    if (text && nm_utils_hwaddr_aton(text, parsed, sizeof parsed))
+        std::memcpy(bssid, parsed, sizeof bssid);
+}
+
+// The system connection of that name bound to the device's interface.
+NMRemoteConnection* FindConnection(NMClient* objects, NMDeviceWifi* device, const std::string& name)
+{
+    const std::string interfaceName = InterfaceName(device);
+    const GPtrArray* connections = nm_client_get_connections(objects);
+    for (guint i = 0; connections && i < connections->len; ++i) {
+        auto* connection = NM_CONNECTION(connections->pdata[i]);
+        const char* id = nm_connection_get_id(connection);
+        const char* boundTo = nm_connection_get_interface_name(connection);
+        if (id && boundTo && name == id && interfaceName == boundTo)
+            return NM_REMOTE_CONNECTION(connection);
+    }
+    return nullptr;
+}
+
+std::vector<PendingProfile>::iterator FindPending(OpenClient& open, const uint8_t* guid, const std::string& name)
+{
+    return std::find_if(open.pending.begin(), open.pending.end(), [&](const PendingProfile& item) {
+        return std::memcmp(item.interfaceGuid.data(), guid, item.interfaceGuid.size()) == 0 &&
+               item.profile.name == name;
+    });
+}
+
+// The client of the handle and the device of the GUID, within a call.
+struct CallTarget {
+    OpenClient* open = nullptr;
+    NMClient* objects = nullptr;
+    NMDeviceWifi* device = nullptr;
+};
+
+uint32_t FindTarget(void* handle, const uint8_t* guid, CallTarget& target)
+{
+    target.open = FindClient(handle);
+    if (!target.open)
+        return NVXWLAN_ERROR_INVALID_HANDLE;
+    target.objects = target.open->client->Objects();
+    target.device = FindDevice(target.objects, guid);
+    return target.device ? NVXWLAN_ERROR_SUCCESS : NVXWLAN_ERROR_NOT_FOUND;
+}
+
+// A profile is checked as it will be written, with a stand-in user, so that
+// a profile that cannot become a connection fails when it is set.
+bool CanBecomeConnection(const SecureNetworkProfile& profile, const std::string& interfaceName)
+{
+    EapUserCredentials standIn;
+    standIn.identity = "user";
+    char* uuid = nm_utils_uuid_generate();
+    uint32_t error = 0;
+    const bool built = BuildSecureConnection(profile, interfaceName, uuid, SecureNetworkCaFile(), standIn, error) != nullptr;
+    g_free(uuid);
+    return built;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint32_t WlanOpenHandle(uint32_t dwClientVersion, void* pReserved, uint32_t* pdwNegotiatedVersion,
+                        void** phClientHandle)
+{
+    return Guarded([&] {
+        if (dwClientVersion < 1 || dwClientVersion > 2 || pReserved || !pdwNegotiatedVersion || !phClientHandle)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        uint32_t error = 0;
+        std::unique_ptr<NetworkManagerClient> client = NetworkManagerClient::Connect(CallBound(), error);
+        if (!client)
+            return error;
+        static std::uintptr_t lastHandle = 0;
+        const std::uintptr_t handle = ++lastHandle;
+        OpenHandles()[handle].client = std::move(client);
+        *pdwNegotiatedVersion = dwClientVersion;
+        *phClientHandle = reinterpret_cast<void*>(handle);
+        return NVXWLAN_ERROR_SUCCESS;
+    });
+}
+
+uint32_t WlanCloseHandle(void* hClientHandle, void* pReserved)
+{
+    return Guarded([&] {
+        if (pReserved)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        return OpenHandles().erase(reinterpret_cast<std::uintptr_t>(hClientHandle)) ? NVXWLAN_ERROR_SUCCESS
+                                                                                    : NVXWLAN_ERROR_INVALID_HANDLE;
+    });
+}
+
+uint32_t WlanEnumInterfaces(void* hClientHandle, void* pReserved, WLAN_INTERFACE_INFO_LIST** ppInterfaceList)
+{
+    return Guarded([&] {
+        if (pReserved || !ppInterfaceList)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        OpenClient* open = FindClient(hClientHandle);
+        if (!open)
+            return NVXWLAN_ERROR_INVALID_HANDLE;
+        const NetworkManagerClient::Call call(*open->client, CallBound());
+        const std::vector<NMDeviceWifi*> devices = WifiDevices(open->client->Objects());
+        WLAN_INTERFACE_INFO_LIST* list = NewInterfaceList(devices.size());
+        if (!list)
+            return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
+        for (std::size_t i = 0; i < devices.size(); ++i)
+            FillInterfaceInfo(list->InterfaceInfo[i], InterfaceName(devices[i]), Description(devices[i]),
+                              InterfaceState(devices[i]));
+        *ppInterfaceList = list;
+        return NVXWLAN_ERROR_SUCCESS;
+    });
+}
+
+uint32_t WlanQueryInterface(void* hClientHandle, const uint8_t* pInterfaceGuid, uint32_t OpCode, void* pReserved,
+                            uint32_t* pdwDataSize, void** ppData, uint32_t* pWlanOpcodeValueType)
+{
+    return Guarded([&] {
+        if (!pInterfaceGuid || pReserved || !pdwDataSize || !ppData)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (OpCode != wlan_intf_opcode_current_connection)
+            return NVXWLAN_ERROR_NOT_SUPPORTED;
+        OpenClient* open = FindClient(hClientHandle);
+        if (!open)
+            return NVXWLAN_ERROR_INVALID_HANDLE;
+        const NetworkManagerClient::Call call(*open->client, CallBound());
+        CallTarget target;
+        if (const uint32_t error = FindTarget(hClientHandle, pInterfaceGuid, target))
+            return error;
+        NMAccessPoint* accessPoint = nm_device_wifi_get_active_access_point(target.device);
+        if (!accessPoint)
+            return NVXWLAN_ERROR_INVALID_STATE;
+        GBytes* ssidBytes = nm_access_point_get_ssid(accessPoint);
+        gsize size = 0;
+        const void* ssid = ssidBytes ? g_bytes_get_data(ssidBytes, &size) : nullptr;
+        uint8_t bssid[6];
+        ParseBssid(nm_access_point_get_bssid(accessPoint), bssid);
+        WLAN_CONNECTION_ATTRIBUTES* attributes = NewConnectionAttributes(
+            InterfaceState(target.device), {static_cast<const char*>(ssid), ssid ? size : 0}, bssid);
+        if (!attributes)
+            return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
+        *pdwDataSize = sizeof(WLAN_CONNECTION_ATTRIBUTES);
+        *ppData = attributes;
+        if (pWlanOpcodeValueType)
+            *pWlanOpcodeValueType = wlan_opcode_value_type_query_only;
+        return NVXWLAN_ERROR_SUCCESS;
+    });
+}
+
+// Every profile is a system connection: the flags and the security
+// descriptor are not used.
+uint32_t WlanSetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, uint32_t /*dwFlags*/,
+                        const uint16_t* strProfileXml, const uint16_t* /*strAllUserProfileSecurity*/,
+                        uint32_t bOverwrite, void* pReserved, uint32_t* pdwReasonCode)
+{
+    return Guarded([&] {
+        if (!pInterfaceGuid || !strProfileXml || pReserved || !pdwReasonCode)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        *pdwReasonCode = NVXWLAN_REASON_CODE_SUCCESS;
+        OpenClient* open = FindClient(hClientHandle);
+        if (!open)
+            return NVXWLAN_ERROR_INVALID_HANDLE;
+        const NetworkManagerClient::Call call(*open->client, CallBound());
+        CallTarget target;
+        if (const uint32_t error = FindTarget(hClientHandle, pInterfaceGuid, target))
+            return error;
+        std::optional<SecureNetworkProfile> profile = ParseSecureNetworkProfile(Utf8Argument(strProfileXml));
+        if (!profile || !CanBecomeConnection(*profile, InterfaceName(target.device))) {
+            *pdwReasonCode = NVXWLAN_REASON_CODE_UNKNOWN;
+            return NVXWLAN_ERROR_BAD_PROFILE;
+        }
+        const auto pending = FindPending(*open, pInterfaceGuid, profile->name);
+        const bool exists =
+            pending != open->pending.end() || FindConnection(target.objects, target.device, profile->name);
+        if (exists && !bOverwrite)
+            return NVXWLAN_ERROR_ALREADY_EXISTS;
+        if (pending != open->pending.end())
+            open->pending.erase(pending);
+        PendingProfile item{{}, std::move(*profile)};
+        std::memcpy(item.interfaceGuid.data(), pInterfaceGuid, item.interfaceGuid.size());
+        open->pending.push_back(std::move(item));
+        return NVXWLAN_ERROR_SUCCESS;
+    });
+}
+
+uint32_t WlanGetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, const uint16_t* strProfileName,
+                        void* pReserved, uint16_t** pstrProfileXml, uint32_t* pdwFlags, uint32_t* pdwGrantedAccess)
+{
+    return Guarded([&] {
+        if (!pInterfaceGuid || !strProfileName || pReserved || !pstrProfileXml)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        OpenClient* open = FindClient(hClientHandle);
+        if (!open)
+            return NVXWLAN_ERROR_INVALID_HANDLE;
+        const NetworkManagerClient::Call call(*open->client, CallBound());
+        CallTarget target;
+        if (const uint32_t error = FindTarget(hClientHandle, pInterfaceGuid, target))
+            return error;
+        const std::string name = Utf8Argument(strProfileName);
+        NMRemoteConnection* connection = FindConnection(target.objects, target.device, name);
+        if (!connection)
+            return NVXWLAN_ERROR_NOT_FOUND;
+        uint16_t* text = NewWideText(DescribeAsProfileDocument(NM_CONNECTION(connection)));
+        if (!text)
+            return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
+        *pstrProfileXml = text;
+        if (pdwFlags)
+            *pdwFlags = 0;
+        if (pdwGrantedAccess)
+            *pdwGrantedAccess = NVXWLAN_WRITE_ACCESS;
+        return NVXWLAN_ERROR_SUCCESS;
+    });
+}
+
+uint32_t WlanDeleteProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, const uint16_t* strProfileName,
+                           void* pReserved)
+{
+    return Guarded([&] {
+        if (!pInterfaceGuid || !strProfileName || pReserved)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        OpenClient* open = FindClient(hClientHandle);
+        if (!open)
+            return NVXWLAN_ERROR_INVALID_HANDLE;
+        const NetworkManagerClient::Call call(*open->client, CallBound());
+        CallTarget target;
+        if (const uint32_t error = FindTarget(hClientHandle, pInterfaceGuid, target))
+            return error;
+        const std::string name = Utf8Argument(strProfileName);
+        const auto pending = FindPending(*open, pInterfaceGuid, name);
+        const bool wasPending = pending != open->pending.end();
+        if (wasPending)
+            open->pending.erase(pending);
+        NMRemoteConnection* connection = FindConnection(target.objects, target.device, name);
+        if (!connection)
+            return wasPending ? NVXWLAN_ERROR_SUCCESS : NVXWLAN_ERROR_NOT_FOUND;
+        return open->client->DeleteConnection(connection);
+    });
+}
+
+uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInterfaceGuid,
+                                      const uint16_t* strProfileName, uint32_t /*dwFlags*/,
+                                      const uint16_t* strEapXmlUserData, void* pReserved)
+{
+    return Guarded([&] {
+        if (!pInterfaceGuid || !strProfileName || !strEapXmlUserData || !*strEapXmlUserData || pReserved)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        OpenClient* open = FindClient(hClientHandle);
+        if (!open)
+            return NVXWLAN_ERROR_INVALID_HANDLE;
+        const NetworkManagerClient::Call call(*open->client, CallBound());
+        CallTarget target;
+        if (const uint32_t error = FindTarget(hClientHandle, pInterfaceGuid, target))
+            return error;
+        // A connection already in NetworkManager has its own EAP settings;
+        // only a profile set on this handle can take the user data.
+        const auto pending = FindPending(*open, pInterfaceGuid, Utf8Argument(strProfileName));
+        if (pending == open->pending.end())
+            return NVXWLAN_ERROR_NOT_FOUND;
+        std::optional<EapUserCredentials> credentials;
+        {
+            SecretUtf8 document = SecretUtf8Argument(strEapXmlUserData);
+            credentials = ReadEapUserCredentials({document.data(), document.size()});
+            WipeString(document);
+        }
+        if (!credentials)
+            return NVXWLAN_ERROR_BAD_PROFILE;
+        NMRemoteConnection* existing = FindConnection(target.objects, target.device, pending->profile.name);
+        char* newUuid = existing ? nullptr : nm_utils_uuid_generate();
+        const std::string uuid = existing ? nm_connection_get_uuid(NM_CONNECTION(existing)) : newUuid;
+        g_free(newUuid);
+        uint32_t error = 0;
+        const GVariantPointer settings = BuildSecureConnection(pending->profile, InterfaceName(target.device), uuid,
+                                                               SecureNetworkCaFile(), *credentials, error);
+        if (!settings)
+            return error;
+        error = existing ? open->client->UpdateConnection(existing, settings.get())
+                         : open->client->AddConnection(settings.get(), NM_SETTINGS_ADD_CONNECTION2_FLAG_TO_DISK);
+        if (error == NVXWLAN_ERROR_SUCCESS)
+            open->pending.erase(pending);
+        return error;
+    });
+}
+
+void WlanFreeMemory(void* pMemory)
+{
+    std::free(pMemory);
+}
+
+}  // extern "C"

@@ -1,0 +1,28 @@
+#pragma once
+// The NetworkManager connection that stands for a secure network profile:
+// a system connection bound to one interface, WPA2-Enterprise with PEAP and
+// MSCHAPv2, the server checked against a CA store and by name.
+#include <NetworkManager.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/wlan/networkmanager/eap_user_credentials.h"
+#include "platform/wlan/networkmanager/glib_pointers.h"
+#include "platform/wlan/networkmanager/secure_profile.h"
+
+// The CA store the server's certificate is checked against: the file the
+// installation's "wlanCaCertificate" setting names, else the system store.
+std::string SecureNetworkCaFile();
+
+// The connection's settings as NetworkManager takes them over D-Bus, under
+// that UUID, with the user's identity and password; the password is a
+// system-owned secret, which NetworkManager keeps readable to root only.
+// Null, with a WLAN error number, when they cannot be made (the CA file is
+// no certificate file, or libnm refuses the result).
+GVariantPointer BuildSecureConnection(const SecureNetworkProfile& profile, const std::string& interfaceName,
+                                      const std::string& uuid, const std::string& caFile,
+                                      const EapUserCredentials& credentials, uint32_t& error);
+
+// The connection as a profile document: its name, SSID and connection mode.
+std::string DescribeAsProfileDocument(NMConnection* connection);

@@ -1,0 +1,286 @@
+// The NetworkManager provider through the WLAN binding, as the program uses
+// it, against NetworkManager played by python-dbusmock on a private system
+// bus: interfaces and the current connection, provisioning the secure
+// network, removing it, and a peer that is absent, refuses or stalls.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/text.h"
+#include "credentials/credential_store.h"
+#include "credentials/encode_credential.h"
+#include "network_manager_peer.h"
+#include "support/provisioning_installation.h"
+#include "wlan/wlan_api.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+PrivateSystemBus* bus = nullptr;
+
+// One private bus for the test program, made only when tests run.
+class PrivateBusEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        bus_ = std::make_unique<PrivateSystemBus>();
+        bus = bus_.get();
+    }
+    void TearDown() override
+    {
+        bus = nullptr;
+        bus_.reset();
+    }
+
+private:
+    std::unique_ptr<PrivateSystemBus> bus_;
+};
+
+const testing::Environment* const kBusEnvironment = testing::AddGlobalTestEnvironment(new PrivateBusEnvironment);
+
+constexpr char kDevicePath[] = "/org/freedesktop/NetworkManager/Devices/";
+
+using Credentials = std::pair<std::u16string, std::u16string>;
+
+std::optional<Credentials> SavedCredentials()
+{
+    Credentials saved;
+    if (!LoadCredentials(saved.first, saved.second))
+        return std::nullopt;
+    return saved;
+}
+
+// A provisioning installation whose WLAN provider is the NetworkManager
+// one, with a short bound so that a stalled peer costs little.
+class NetworkManagerTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(peer.Start()); }
+
+    // The peer's Wi-Fi devices, then the interfaces' GUIDs in its order.
+    std::vector<InterfaceGuid> Devices(const std::vector<std::string>& names)
+    {
+        for (const auto& name : names)
+            peer.AddWifiDevice(name, kDeviceDisconnected);
+        return setup.Guids();
+    }
+
+    NetworkManagerPeer peer{*bus};
+    ProvisioningInstallation setup{"oakcell", "networkManagerTimeout=1500\n"};
+    // The binding loads the provider it finds when it is made.
+    const bool providerCopied =
+        fs::copy_file(NVX_WLAN_NETWORKMANAGER, setup.installation.Path() / NVXWLAN_LIBRARY_NAME);
+    const CWlanApi api;
+};
+
+}  // namespace
+
+TEST_F(NetworkManagerTest, InterfacesAreTheWifiDevicesAndConnectedMeansAnActiveAccessPoint)
+{
+    peer.AddWifiDevice("wlan0", kDeviceDisconnected);
+    const std::string wlan1 = peer.AddWifiDevice("wlan1", kDeviceActivated);
+    const std::string wlan2 = peer.AddWifiDevice("wlan2", kDeviceActivated);
+    peer.Associate(wlan1, "Davidudi", "00:1a:2b:3c:4d:5e");
+
+    ASSERT_TRUE(api.IsAvailable());
+    std::vector<WlanInterfaceRecord> interfaces;
+    ASSERT_TRUE(api.EnumerateInterfaces(interfaces));
+    ASSERT_EQ(interfaces.size(), 3u);
+    const std::pair<std::u16string, std::uint32_t> expected[] = {
+        {u"wlan0", wlan_interface_state_disconnected},
+        {u"wlan1", wlan_interface_state_connected},
+        // Activated without an access point is no wireless connection.
+        {u"wlan2", wlan_interface_state_disconnected},
+    };
+    for (std::size_t i = 0; i < interfaces.size(); ++i) {
+        EXPECT_EQ(interfaces[i].description, expected[i].first);
+        EXPECT_EQ(interfaces[i].state, expected[i].second);
+        EXPECT_EQ(interfaces[i].guid, InterfaceGuidFromName(ToUtf8(expected[i].first)));
+    }
+
+    WlanConnectionInfo connection;
+    ASSERT_TRUE(api.QueryCurrentConnection(connection));
+    EXPECT_EQ(connection.ssid, u"Davidudi");
+    EXPECT_EQ(connection.apMac, u"00:1A:2B:3C:4D:5E");
+}
+
+TEST_F(NetworkManagerTest, ProvisioningCreatesTheSecureConnectionOnTheChosenDevice)
+{
+    struct Case {
+        std::string what;
+        std::vector<std::string> devices;
+        std::u16string user;
+        bool encoded;
+    };
+    const Case cases[] = {
+        {"one device, an oakcell user in mixed case", {"wlan0"}, kOakcellUser, true},
+        {"two devices, the second chosen, a plain user", {"wlan0", "wlan1"}, u"alice@partner.org", false},
+    };
+    const std::u16string password = u"Pa55&word";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.Stop();
+        ASSERT_TRUE(peer.Start());
+        const std::vector<InterfaceGuid> guids = Devices(c.devices);
+        ASSERT_EQ(guids.size(), c.devices.size());
+
+        ASSERT_TRUE(api.ProvisionSecureNetwork(guids.back(), c.user, password, setup.content));
+
+        std::u16string identity = c.user;
+        if (c.encoded)
+            ASSERT_TRUE(EncodeCredential(identity, c.user, password));
+        const std::vector<std::string> connections = peer.Connections();
+        ASSERT_EQ(connections.size(), 1u);
+        const GVariantPointer settings = peer.Settings(connections[0]);
+        GVariant* s = settings.get();
+        EXPECT_EQ(StringValue(s, "connection", "id"), "Davidudi");
+        EXPECT_EQ(StringValue(s, "connection", "type"), "802-11-wireless");
+        EXPECT_EQ(StringValue(s, "connection", "interface-name"), c.devices.back());
+        EXPECT_EQ(BytesValue(s, "802-11-wireless", "ssid"), "Davidudi");
+        EXPECT_EQ(StringValue(s, "802-11-wireless-security", "key-mgmt"), "wpa-eap");
+        EXPECT_EQ(StringListValue(s, "802-11-wireless-security", "proto"), std::vector<std::string>{"rsn"});
+        EXPECT_EQ(StringListValue(s, "802-1x", "eap"), std::vector<std::string>{"peap"});
+        EXPECT_EQ(StringValue(s, "802-1x", "phase2-auth"), "mschapv2");
+        EXPECT_EQ(StringValue(s, "802-1x", "identity"), ToUtf8(identity));
+        // The server is checked: by name, as the template says, against the
+        // system's CA store.
+        EXPECT_EQ(StringValue(s, "802-1x", "domain-match"), "radius.nuvella.example");
+        EXPECT_EQ(BytesValue(s, "802-1x", "ca-cert"), std::string("file:///etc/ssl/certs/ca-certificates.crt") + '\0');
+        // The password is a secret NetworkManager keeps for the system: never
+        // among the readable settings, no agent asked for it.
+        EXPECT_FALSE(HasValue(s, "802-1x", "password"));
+        EXPECT_FALSE(HasValue(s, "802-1x", "password-flags"));
+        const GVariantPointer secrets = peer.Secrets(connections[0], "802-1x");
+        EXPECT_EQ(StringValue(secrets.get(), "802-1x", "password"), ToUtf8(password));
+        EXPECT_EQ(SavedCredentials(), Credentials(c.user, password));
+    }
+}
+
+TEST_F(NetworkManagerTest, CredentialsReachNetworkManagerExactlyAsTyped)
+{
+    const std::vector<InterfaceGuid> guids = Devices({"wlan0"});
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"a<b>&\"c\"@partner.org", u"<&\"'>]]>"},
+        {u"\u00e9l\u00e8ve@partner.org", u"p\u00e4ss\u20ac\U0001F511"},
+        {std::u16string(300, u'u') + u"@partner.org", std::u16string(300, u'p')},
+    };
+    for (const auto& [user, password] : cases) {
+        SCOPED_TRACE(ToUtf8(user).substr(0, 20));
+        ASSERT_TRUE(api.ProvisionSecureNetwork(guids[0], user, password, setup.content));
+        const std::vector<std::string> connections = peer.Connections();
+        // A second run replaces the connection rather than adding one.
+        ASSERT_EQ(connections.size(), 1u);
+        EXPECT_EQ(StringValue(peer.Settings(connections[0]).get(), "802-1x", "identity"), ToUtf8(user));
+        EXPECT_EQ(StringValue(peer.Secrets(connections[0], "802-1x").get(), "802-1x", "password"), ToUtf8(password));
+    }
+}
+
+TEST_F(NetworkManagerTest, ProfilesOutsideWhatCanBeCarriedOverLeaveNetworkManagerUnchanged)
+{
+    const std::vector<InterfaceGuid> guids = Devices({"wlan0"});
+    const std::string shipped = ShippedProfileTemplate();
+    auto changed = [&](const std::string& from, const std::string& to) {
+        std::string text = shipped;
+        ReplaceAll(text, from, to);
+        EXPECT_NE(text, shipped) << from;
+        return text;
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"pre-shared key", changed("<authentication>WPA2</authentication>", "<authentication>WPA2PSK</authentication>")},
+        {"server validation off",
+         changed(">true</PerformServerValidation>", ">false</PerformServerValidation>")},
+        {"no server names", changed("<ServerNames>radius.nuvella.example</ServerNames>", "")},
+        {"a server name no host name", changed("radius.nuvella.example", "radius.*")},
+        {"another inner method", changed("<Type>26</Type>", "<Type>29</Type>")},
+        {"an entity declaration", "<!DOCTYPE WLANProfile [<!ENTITY x \"y\">]>" + shipped.substr(shipped.find("<WLAN"))},
+        {"split mid-tag", shipped.substr(0, shipped.find("<ServerNames>") + 5)},
+    };
+    for (const auto& [what, profile] : cases) {
+        SCOPED_TRACE(what);
+        std::ofstream(setup.Template(), std::ios::trunc) << profile;
+        EXPECT_FALSE(api.ProvisionSecureNetwork(guids[0], u"alice@partner.org", u"secret", setup.content));
+        EXPECT_TRUE(peer.Connections().empty());
+        // As the binding keeps them: saved before the profile was tried.
+        EXPECT_EQ(SavedCredentials(), Credentials(u"alice@partner.org", u"secret"));
+    }
+}
+
+TEST_F(NetworkManagerTest, ARefusedOrStalledWriteFailsWithinTheBound)
+{
+    struct Case {
+        std::string what;
+        void (*misbehave)(NetworkManagerPeer&);
+        // A write NetworkManager takes after the caller gave up may still
+        // land, whole; the next provisioning replaces it.
+        bool stalled;
+    };
+    const Case cases[] = {
+        {"permission denied", [](NetworkManagerPeer& p) { p.RefuseWrites(); }, false},
+        {"no answer within the bound", [](NetworkManagerPeer& p) { p.StallWrites(30); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        peer.Stop();
+        ASSERT_TRUE(peer.Start());
+        const std::vector<InterfaceGuid> guids = Devices({"wlan0"});
+        c.misbehave(peer);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(api.ProvisionSecureNetwork(guids[0], u"alice@partner.org", u"secret", setup.content));
+        // The bound is 1.5 s; the stalled peer would answer after 30 s.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        if (!c.stalled)
+            EXPECT_TRUE(peer.Connections().empty());
+    }
+}
+
+TEST_F(NetworkManagerTest, RemovalDeletesFromEveryDeviceAndKeepsTheKeyWhenOneDeleteFails)
+{
+    const std::vector<InterfaceGuid> guids = Devices({"wlan0", "wlan1"});
+    for (const InterfaceGuid& guid : guids)
+        ASSERT_TRUE(api.ProvisionSecureNetwork(guid, u"alice@partner.org", u"secret", setup.content));
+    std::vector<std::string> connections = peer.Connections();
+    ASSERT_EQ(connections.size(), 2u);
+    peer.RefuseDelete(connections[0]);
+
+    EXPECT_FALSE(api.RemoveSecureNetwork());
+    EXPECT_EQ(peer.Connections(), std::vector<std::string>{connections[0]});
+    EXPECT_TRUE(SavedCredentials());
+}
+
+TEST_F(NetworkManagerTest, RemovalSucceedsAndDeletesTheKeyWhenNoDeviceKeepsTheProfile)
+{
+    const std::vector<InterfaceGuid> guids = Devices({"wlan0", "wlan1"});
+    struct Case {
+        std::string what;
+        bool provisioned;
+    };
+    for (const Case& c : {Case{"every profile deleted", true}, Case{"no device has the profile", false}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(SaveCredentials(kCredentialsKeyPath, u"alice@partner.org", u"secret"));
+        if (c.provisioned)
+            ASSERT_TRUE(api.ProvisionSecureNetwork(guids[1], u"alice@partner.org", u"secret", setup.content));
+        EXPECT_TRUE(api.RemoveSecureNetwork());
+        EXPECT_TRUE(peer.Connections().empty());
+        EXPECT_FALSE(SavedCredentials());
+    }
+}
+
+TEST_F(NetworkManagerTest, WithoutNetworkManagerTheServiceIsAbsent)
+{
+    peer.AddWifiDevice("wlan0", kDeviceActivated);
+    peer.Stop();
+
+    EXPECT_FALSE(api.IsAvailable());
+    WlanConnectionInfo connection;
+    EXPECT_FALSE(api.QueryCurrentConnection(connection));
+    std::vector<WlanInterfaceRecord> interfaces;
+    EXPECT_FALSE(api.EnumerateInterfaces(interfaces));
+    EXPECT_FALSE(api.RemoveSecureNetwork());
+}

@@ -1,0 +1,32 @@
+#pragma once
+// A test installation for provisioning the secure network: a third provider
+// (the given id, realm "OakCell.Example", whose users give their encoded
+// name), the shipped settings with the machine store in a folder of its own
+// inside and any extra settings lines, and the shipped profile template.
+// The WLAN provider is the test's to add.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "content/content_manager.h"
+#include "platform/wlan/interface_guid.h"
+#include "support/installation.h"
+
+inline constexpr char16_t kOakcellUser[] = u"alice@OakCell.Example";
+
+class ProvisioningInstallation {
+public:
+    explicit ProvisioningInstallation(const std::string& oakcellId = "oakcell", const std::string& extraSettings = "");
+
+    std::filesystem::path Template() const;
+    // The GUIDs the service reports, in its order.
+    std::vector<InterfaceGuid> Guids() const;
+
+    TestInstallation installation;
+    CContentManager content;
+};
+
+// The shipped profile template, and the same as the service receives it:
+// its lines joined.
+std::string ShippedProfileTemplate();
+std::string JoinedLines(std::string text);
