@@ -1,11 +1,15 @@
 #include "app/settings.h"
 
-#include <fstream>
+#include <sstream>
 
 #include "app/paths.h"
 #include "app/text.h"
+#include "platform/read_small_file.h"
 
 namespace {
+
+// A settings file is a few lines; a larger one is no settings file.
+constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
 
 std::string Trim(const std::string& text)
 {
@@ -25,7 +29,10 @@ std::optional<std::string> ReadSetting(const std::string& name)
 
 std::optional<std::string> ReadSettingIn(const std::string& folder, const std::string& name)
 {
-    std::ifstream in(folder + "/settings.ini");
+    std::string content;
+    if (!ReadSmallFile(folder + "/settings.ini", kMaxSettingsBytes, content))
+        return std::nullopt;
+    std::istringstream in(content);
     std::string line;
     while (std::getline(in, line)) {
         const std::string trimmed = Trim(line);

@@ -1,13 +1,10 @@
 // Writes the configuration back as the document it was read from.
-#include <fcntl.h>
-#include <unistd.h>
-
 
 #include "app/text.h"
 #include "config/client_config.h"
 #include "config/config_numbers.h"
 #include "config/xml_dom.h"
-#include "platform/write_all.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -77,10 +74,5 @@ bool CClientConfig::Save(const std::u16string& path) const
     std::string markup;
     if (!BuildMarkup(*this, markup))
         return false;  // the existing file stays as it is
-    const int fd = ::open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return false;
-    const bool written = WriteAll(fd, markup.data(), markup.size());
-    const bool closed = ::close(fd) == 0;
-    return written && closed;
+    return WriteFileWhole(ToUtf8(path), markup, 0644);
 }

@@ -1,6 +1,7 @@
 #include "content/content_manager.h"
 
 #include "app/paths.h"
+#include "content/config_swap.h"
 #include "content/digest_checks.h"
 
 namespace {
@@ -20,6 +21,7 @@ bool CContentManager::LoadConfig()
 {
     if (!CheckInstallDigest())
         return false;
+    CompleteConfigSwap();
     std::unique_ptr<CClientConfig> config;
     // The program's own copy counts only while its digest holds.
     if (CheckConfigDigest())
@@ -34,9 +36,7 @@ bool CContentManager::LoadConfig()
 
 bool CContentManager::SaveConfig()
 {
-    if (!config_ || !config_->Save(GetExeFolder() + u"/data/config1.xml"))
-        return false;
-    return SaveConfigDigest();
+    return config_ && SaveConfigPair(*config_);
 }
 
 CServiceProvider* CContentManager::FindProvider(const std::u16string& id) const

@@ -36,6 +36,8 @@ public:
     void SetClock(IClock* clock) { clock_ = clock; }
 
 private:
+    bool RestoreAppliedPackage();
+
     std::unique_ptr<CClientConfig> config_;
     IClock* clock_ = nullptr;
 };

@@ -1,4 +1,7 @@
+#include <filesystem>
+
 #include "app/paths.h"
+#include "app/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "content/folder_ops.h"
@@ -20,5 +23,33 @@ bool CContentManager::InstallDashboard()
         extracted = package.ExtractAll(folder + u"/dashboard/", true);
         package.Close();
     }
-    return extracted && SaveDashboardDigest();
+    return extracted && RestoreAppliedPackage() && SaveDashboardDigest();
+}
+
+// The operator's package applied last is laid over the shipped pages
+// again, so that a rebuild never hides it behind stamps that say it is
+// there. One that can no longer be checked is forgotten with its stamps:
+// the next log-in fetches it again.
+bool CContentManager::RestoreAppliedPackage()
+{
+    const std::u16string folder = GetExeFolder();
+    const std::u16string record = folder + kAppliedPackageRecord;
+    std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(ToUtf8(record), error)))
+        return true;
+    const std::u16string packageFile = folder + kDownloadedPackage;
+    if (CheckFileDigestOf(packageFile, record)) {
+        CZipExtractor package;
+        const bool restored = package.Open(packageFile) && package.ExtractAll(folder + u"/dashboard/", true);
+        // A partial overlay is never recorded as the installed dashboard.
+        return package.Close() && restored;
+    }
+    std::filesystem::remove(ToUtf8(record), error);
+    CServiceProvider* provider = config_ ? FindProvider(config_->operatorId) : nullptr;
+    if (provider) {
+        provider->dashboard.store.stamp = 0;
+        provider->dashboard.store.syncStamp = 0;
+        SaveConfig();
+    }
+    return true;
 }

@@ -1,4 +1,7 @@
+#include <filesystem>
+
 #include "app/paths.h"
+#include "app/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "content/zip_extractor.h"
@@ -6,6 +9,56 @@
 #include "http/clock.h"
 #include "http/http_manager.h"
 #include "http/server_date.h"
+#include "platform/whole_file.h"
+
+namespace {
+
+// The shipped package is a few hundred KiB; an operator's, pictures
+// included, stays far below this.
+constexpr uint64_t kMaxDashboardPackageBytes = 64 << 20;
+
+std::filesystem::path Native(const std::u16string& path)
+{
+    return ToUtf8(path);
+}
+
+// Applies the package over a copy of the dashboard in a side folder and
+// only then swaps the copy in: a failure before the swap leaves the
+// dashboard and its digest exactly as they were; a kill during the swap
+// leaves a dashboard whose digest fails, which the next start rebuilds.
+bool ApplyPackageWhole(const std::u16string& folder, const std::u16string& package)
+{
+    namespace fs = std::filesystem;
+    const fs::path dashboard = Native(folder + u"/dashboard");
+    const fs::path side = Native(folder + u"/dashboard.new");
+    const fs::path old = Native(folder + u"/dashboard.old");
+    std::error_code error;
+    fs::remove_all(side, error);
+    fs::remove_all(old, error);
+    // Links are copied as links; the extractor never writes through one.
+    fs::copy(dashboard, side, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+    bool applied = !error;
+    if (applied) {
+        CZipExtractor extractor;
+        applied = extractor.Open(package) && extractor.ExtractAll(folder + u"/dashboard.new/", true);
+        applied = extractor.Close() && applied;
+    }
+    if (applied && RenameDurably(dashboard, old)) {
+        if (RenameDurably(side, dashboard)) {
+            applied = SaveDashboardDigest();
+        } else {
+            RenameDurably(old, dashboard);
+            applied = false;
+        }
+    } else {
+        applied = false;
+    }
+    fs::remove_all(side, error);
+    fs::remove_all(old, error);
+    return applied;
+}
+
+}  // namespace
 
 bool CContentManager::UpdateDashboard()
 {
@@ -33,8 +86,9 @@ bool CContentManager::UpdateDashboard()
     HttpTarget target;
     target.ParseTarget(url);
     target.notModifiedThreshold = store.stamp;
+    target.maxBodyBytes = kMaxDashboardPackageBytes;
     const std::u16string folder = GetExeFolder();
-    const std::u16string package = folder + u"/data/dblocal.zip";
+    const std::u16string package = folder + kDownloadedPackage;
     CREZOraHttpMgr manager;
     if (!manager.Connect(target, 0) || !manager.Get(package))
         return false;
@@ -50,16 +104,10 @@ bool CContentManager::UpdateDashboard()
 
     if (!InstallDashboard())
         return false;
-    CZipExtractor extractor;
-    bool extracted = false;
-    if (extractor.Open(package)) {
-        extracted = extractor.ExtractAll(folder + u"/dashboard/", true);
-        extractor.Close();
-    }
-    if (extracted) {
+    if (ApplyPackageWhole(folder, package)) {
+        SaveFileDigestOf(package, folder + kAppliedPackageRecord);
         if (lastModified > 0)
             store.stamp = lastModified;
-        SaveDashboardDigest();
     }
     return true;
 }

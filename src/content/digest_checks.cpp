@@ -1,6 +1,9 @@
 #include "content/digest_checks.h"
 
+#include <filesystem>
+
 #include "app/paths.h"
+#include "app/text.h"
 #include "content/digest_file.h"
 #include "content/file_digest.h"
 
@@ -67,20 +70,34 @@ bool CheckInstallDigest()
 
 bool ComputeConfigDigest(DigestValue& value)
 {
-    return ComputeDigest(value,
-                         [](CFileDigest& digest) { return digest.AddFile(BesideExe(u"/data/config1.xml")); });
+    return ComputeFileDigestOf(BesideExe(kSavedConfigFile), value);
+}
+
+bool ComputeFileDigestOf(const std::u16string& file, DigestValue& value)
+{
+    return ComputeDigest(value, [&](CFileDigest& digest) { return digest.AddFile(file); });
 }
 
 bool SaveConfigDigest()
 {
+    return SaveFileDigestOf(BesideExe(kSavedConfigFile), BesideExe(kConfigDigestFile));
+}
+
+bool SaveFileDigestOf(const std::u16string& file, const std::u16string& digestFile)
+{
     DigestValue value;
-    return ComputeConfigDigest(value) && WriteDigestFile(BesideExe(u"/data.dat"), value);
+    return ComputeFileDigestOf(file, value) && WriteDigestFile(digestFile, value);
 }
 
 bool CheckConfigDigest()
 {
+    return CheckFileDigestOf(BesideExe(kSavedConfigFile), BesideExe(kConfigDigestFile));
+}
+
+bool CheckFileDigestOf(const std::u16string& file, const std::u16string& digestFile)
+{
     DigestValue value;
-    return ComputeConfigDigest(value) && MatchesDigestFile(value, BesideExe(u"/data.dat"));
+    return ComputeFileDigestOf(file, value) && MatchesDigestFile(value, digestFile);
 }
 
 bool SaveDashboardDigest()
@@ -91,6 +108,10 @@ bool SaveDashboardDigest()
 
 bool CheckDashboardDigest()
 {
+    // A link in the dashboard's place is no installed dashboard.
+    std::error_code error;
+    if (std::filesystem::is_symlink(ToUtf8(BesideExe(u"/dashboard")), error))
+        return false;
     DigestValue value;
     return ComputeFolderDigest(BesideExe(u"/dashboard"), value) && MatchesDigestFile(value, BesideExe(u"/db.dat"));
 }

@@ -24,8 +24,22 @@ bool ComputeInstallDigest(const std::u16string& folder, const std::u16string& pr
 bool WriteInstallDigest(const std::u16string& folder);
 
 bool CheckInstallDigest();
+
+// The saved configuration and its digest file, below the program folder.
+inline constexpr char16_t kSavedConfigFile[] = u"/data/config1.xml";
+inline constexpr char16_t kConfigDigestFile[] = u"/data.dat";
 bool ComputeConfigDigest(DigestValue& value);
 bool SaveConfigDigest();
 bool CheckConfigDigest();
+// The operator's dashboard package as downloaded, and the record of its
+// digest, written once it has been applied whole.
+inline constexpr char16_t kDownloadedPackage[] = u"/data/dblocal.zip";
+inline constexpr char16_t kAppliedPackageRecord[] = u"/data/dblocal.dat";
+
+// The digest of one file in a digest file, both named by full path: the
+// saved configuration's pair, the applied dashboard package's record.
+bool ComputeFileDigestOf(const std::u16string& file, DigestValue& value);
+bool SaveFileDigestOf(const std::u16string& file, const std::u16string& digestFile);
+bool CheckFileDigestOf(const std::u16string& file, const std::u16string& digestFile);
 bool SaveDashboardDigest();
 bool CheckDashboardDigest();

@@ -12,18 +12,10 @@
 
 #include "app/text.h"
 #include "content/scramble_table.h"
-#include "platform/write_all.h"
+#include "platform/file_descriptor.h"
+#include "platform/whole_file.h"
 
 namespace {
-
-struct FdCloser {
-    int fd;
-    ~FdCloser()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
 
 void PickSeeds(uint8_t& s0, uint8_t& s1)
 {
@@ -69,10 +61,8 @@ bool WriteDigestFileWithSeeds(const std::u16string& path, const DigestValue& val
     content[1] = s1;
     ScrambleDigestBytes(s0, s1, value.bytes.data(), content.data() + 2, value.length);
 
-    FdCloser file{::open(ToUtf8(path).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
-    if (file.fd < 0)
-        return false;
-    const bool written = WriteAll(file.fd, content.data(), size);
+    const bool written =
+        WriteFileWhole(ToUtf8(path), {reinterpret_cast<const char*>(content.data()), size}, 0644);
     OPENSSL_cleanse(content.data(), content.size());
     return written;
 }
@@ -80,13 +70,13 @@ bool WriteDigestFileWithSeeds(const std::u16string& path, const DigestValue& val
 bool ReadDigestFile(const std::u16string& path, DigestValue& value)
 {
     value.Clear();
-    FdCloser file{::open(ToUtf8(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)};
-    if (file.fd < 0)
+    const Fd file(::open(ToUtf8(path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (file.Get() < 0)
         return false;
     std::array<uint8_t, kMaxDigestFileSize> content{};
     std::size_t count = 0;
     while (count < content.size()) {
-        const ssize_t got = ::read(file.fd, content.data() + count, content.size() - count);
+        const ssize_t got = ::read(file.Get(), content.data() + count, content.size() - count);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

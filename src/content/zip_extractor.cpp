@@ -83,10 +83,29 @@ bool ExtractEntry(unzFile zip, int rootFd, std::u16string name, const unz_file_i
             return false;
         if (got == 0)
             return total == info.uncompressed_size;  // a stream that ends early is damaged
-        if (!WriteAll(file.Get(), piece, static_cast<size_t>(got)))
-            return false;
         total += static_cast<unsigned long>(got);
+        // More data than the entry declares is a damaged or hostile package.
+        if (total > info.uncompressed_size || !WriteAll(file.Get(), piece, static_cast<size_t>(got)))
+            return false;
     }
+}
+
+// Within the limits by what the archive's directory declares; each entry
+// is then held to its declared size while it is written.
+bool WithinLimits(unzFile zip)
+{
+    uint64_t entries = 0;
+    uint64_t unpacked = 0;
+    int step = unzGoToFirstFile(zip);
+    for (; step == UNZ_OK; step = unzGoToNextFile(zip)) {
+        unz_file_info info {};
+        if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return false;
+        unpacked += info.uncompressed_size;
+        if (++entries > kMaxZipEntries || unpacked > kMaxZipUnpackedBytes)
+            return false;
+    }
+    return step == UNZ_END_OF_LIST_OF_FILE;
 }
 
 }  // namespace
@@ -133,7 +152,7 @@ bool CZipExtractor::Open(const std::u16string& path)
 bool CZipExtractor::ExtractAll(const std::u16string& destination, bool overwrite)
 {
     unzFile zip = static_cast<unzFile>(archive_);
-    if (!zip || unzGoToFirstFile(zip) != UNZ_OK)
+    if (!zip || !WithinLimits(zip) || unzGoToFirstFile(zip) != UNZ_OK)
         return false;
 
     std::u16string folder = destination;

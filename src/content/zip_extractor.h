@@ -3,7 +3,13 @@
 // Windows-1252 code page. No entry is ever written outside the destination:
 // absolute names, drive parts, ".." parts and link entries are skipped, and
 // links already inside the destination are never followed.
+#include <cstdint>
 #include <string>
+
+// A dashboard package holds a few dozen files of a few MiB in all; a
+// package past either limit is refused before anything is written.
+inline constexpr uint64_t kMaxZipEntries = 10000;
+inline constexpr uint64_t kMaxZipUnpackedBytes = 256 << 20;
 
 class CZipExtractor {
 public:
@@ -16,7 +22,7 @@ public:
     // Extracts every entry into the destination folder (created when
     // missing). With overwrite false an existing file is left alone. False
     // for an archive without entries, an unreadable entry, or data that
-    // cannot be read or written completely.
+    // cannot be read or written completely, or one past the limits above.
     bool ExtractAll(const std::u16string& destination, bool overwrite);
     // True when nothing was open or the archive closed.
     bool Close();

@@ -1,5 +1,6 @@
 #include <filesystem>
-#include <system_error>
+#include <fstream>
+#include <iterator>
 
 #include "app/paths.h"
 #include "app/text.h"
@@ -7,22 +8,35 @@
 #include "http/blocking_wait.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"
+#include "platform/whole_file.h"
 
 namespace {
+
+// About 170 bytes a hotspot: room for well over a million.
+constexpr uint64_t kMaxHotspotListBytes = 256 << 20;
 
 // Replaces the updated list as a whole or not at all: a copy cut short
 // must never stand in for the list, nor be reported as the new list.
 bool ReplaceUpdatedList(const std::filesystem::path& source, const std::filesystem::path& target)
 {
-    std::filesystem::path part = target;
-    part += ".part";
-    std::error_code error;
-    if (std::filesystem::copy_file(source, part, std::filesystem::copy_options::overwrite_existing, error)) {
-        std::filesystem::rename(part, target, error);
-        if (!error)
+    std::ifstream in(source, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return WriteFileWhole(target, bytes, 0644);
+}
+
+// A row beyond the header: any line after the first with more than blanks.
+bool HasRowsBeyondHeader(const std::filesystem::path& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string line;
+    if (!std::getline(in, line))
+        return false;
+    while (std::getline(in, line)) {
+        if (line.find_first_not_of(" \t\r") != std::string::npos)
             return true;
     }
-    std::filesystem::remove(part, error);
     return false;
 }
 
@@ -42,6 +56,7 @@ int64_t CHotspotList::Update(const std::u16string& url, DateStamp stamp, IClock&
     HttpTarget target;
     target.ParseTarget(url);
     target.notModifiedThreshold = stamp;
+    target.maxBodyBytes = kMaxHotspotListBytes;
 
     CREZOraHttpMgr manager;
     if (!manager.Connect(target, 0))
@@ -58,7 +73,11 @@ int64_t CHotspotList::Update(const std::u16string& url, DateStamp stamp, IClock&
         return 0;
 
     Clear();
-    if (ReadFile(downloadFile) != CSV_OK || !ReplaceUpdatedList(NativePath(downloadFile), NativePath(updatedFile))) {
+    // A body that is no list (an error page, say) would empty the finder
+    // for good: rows, and not one complete record among them.
+    const bool isList = ReadFile(downloadFile) == CSV_OK &&
+                        (!Records().empty() || !HasRowsBeyondHeader(NativePath(downloadFile)));
+    if (!isList || !ReplaceUpdatedList(NativePath(downloadFile), NativePath(updatedFile))) {
         Load();
         return -1;
     }

@@ -38,6 +38,7 @@ HttpWorkerHooks workerHooks;
 struct WorkerJob {
     int32_t startKind = 0;
     DateStamp threshold = 0;
+    uint64_t maxBodyBytes = 0;
     std::u16string outputFile;
     std::u16string body;
     HttpWorkerHooks hooks;
@@ -125,12 +126,20 @@ bool RunRequest(CREZOraHttpMgr::Shared& shared, CInetRequest& request, const Wor
         shared.state = CREZOraHttpMgr::kReceiving;
     }
     char piece[kPieceSize];
+    uint64_t received = 0;
     for (;;) {
         if (ReadKind(shared) == CREZOraHttpMgr::kCancelMark)
             return false;
         const long count = request.Read(piece, sizeof piece);
         if (count < 0)
             return false;
+        received += uint64_t(count);
+        if (job.maxBodyBytes > 0 && received > job.maxBodyBytes) {
+            file.Close();
+            if (!job.outputFile.empty())
+                unlink(ToUtf8(job.outputFile).c_str());
+            return false;
+        }
         if (count == 0) {
             file.FlushAndClose();
             return true;
@@ -267,6 +276,7 @@ bool CREZOraHttpMgr::StartRequest(int32_t kind, const std::u16string& outputFile
     WorkerJob job;
     job.startKind = kind;
     job.threshold = target_.notModifiedThreshold;
+    job.maxBodyBytes = target_.maxBodyBytes;
     job.outputFile = outputFile_;
     job.body = requestBody_;
     {

@@ -20,6 +20,9 @@ struct HttpTarget {
     // When greater than 0 a response whose Last-Modified date is known and
     // not later than this ends the request successfully without a body.
     DateStamp notModifiedThreshold = 0;
+    // A body longer than this fails the request, and a file it was going
+    // into is removed; 0 leaves the body unlimited.
+    uint64_t maxBodyBytes = 0;
 
     // Fills scheme, host, port and path from the URL and leaves the threshold
     // alone. False only for an empty URL; other malformed URLs still parse.

@@ -84,13 +84,15 @@ bool IsUsableHost(const std::string& host)
 
 // Spaces, control characters, non-ASCII bytes and the characters that may
 // not stand in an address are percent-escaped; escapes already present stay.
+// "#" is one of them: the request has no fragment, and a "#" would cut the
+// query short on the way.
 std::string EscapeObject(std::string_view object)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string escaped;
     escaped.reserve(object.size());
     for (unsigned char c : object) {
-        if (c <= 0x20 || c >= 0x7f || std::strchr("\"<>\\^`{|}", c) != nullptr) {
+        if (c <= 0x20 || c >= 0x7f || std::strchr("\"#<>\\^`{|}", c) != nullptr) {
             escaped += '%';
             escaped += kHex[c >> 4];
             escaped += kHex[c & 15];

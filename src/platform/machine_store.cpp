@@ -6,10 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <random>
 
 #include "platform/protect_memory.h"
-#include "platform/write_all.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -123,29 +122,6 @@ void WipeValues(std::vector<MachineValue>& values)
     values.clear();
 }
 
-// A new file beside the target, named so that it never matches a key file.
-int CreateTemporary(const std::filesystem::path& target, std::filesystem::path& temporary)
-{
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = target;
-        temporary += ".tmp" + std::to_string(random());
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
-void SyncFolder(const std::filesystem::path& folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 }  // namespace
 
 bool MakePrivateFolder(const std::filesystem::path& folder)
@@ -160,27 +136,13 @@ bool MakePrivateFolder(const std::filesystem::path& folder)
 
 bool WritePrivateFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes, bool replace)
 {
-    std::filesystem::path temporary;
-    const int fd = CreateTemporary(file, temporary);
-    if (fd < 0)
-        return false;
-    // The mode is set explicitly: the creation mode is narrowed by the umask only.
-    bool ok = ::fchmod(fd, 0600) == 0 && WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (ok)
-        ok = replace ? ::rename(temporary.c_str(), file.c_str()) == 0 : ::link(temporary.c_str(), file.c_str()) == 0;
-    const int savedError = errno;
-    if (!ok || !replace)
-        ::unlink(temporary.c_str());
-    if (ok)
-        SyncFolder(file.parent_path());
-    errno = savedError;
-    return ok;
+    return WriteFileWhole(file, {reinterpret_cast<const char*>(bytes.data()), bytes.size()}, 0600,
+                          replace ? WholeFileWrite::kReplace : WholeFileWrite::kCreateOnly);
 }
 
 bool ReadPrivateFile(const std::filesystem::path& file, std::size_t limit, std::vector<std::uint8_t>& bytes)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};

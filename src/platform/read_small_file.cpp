@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& content)
@@ -13,8 +14,11 @@ bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& cont
         return false;
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= limit;
-    // One byte more than the limit tells a file that grew meanwhile.
-    std::string bytes(ok ? limit + 1 : 0, '\0');
+    // Room for the size found and one byte more, grown while the file grows
+    // meanwhile: allocating the limit for every read would cost far more
+    // than reading the file. One byte more than the limit tells a file that
+    // grew past it.
+    std::string bytes(ok ? static_cast<std::size_t>(info.st_size) + 1 : 0, '\0');
     std::size_t done = 0;
     while (ok && done < bytes.size()) {
         const ssize_t count = ::read(fd, bytes.data() + done, bytes.size() - done);
@@ -25,6 +29,8 @@ bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& cont
             break;
         }
         done += static_cast<std::size_t>(count);
+        if (done == bytes.size() && bytes.size() <= limit)
+            bytes.resize(std::min(2 * bytes.size(), limit + 1));
     }
     ::close(fd);
     if (!ok || done > limit)

@@ -1,19 +1,15 @@
 #include "platform/xml_document.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <mutex>
 
 #include "app/text.h"
+#include "platform/read_small_file.h"
 
 // Owns the libxml2 document and the nodes that are not (or no longer) part
 // of its tree: created elements not yet appended and children replaced by
@@ -118,30 +114,8 @@ void OnExternalSubset(void*, const xmlChar*, const xmlChar*, const xmlChar*) {}
 
 void IgnoreError(void*, xmlErrorPtr) {}
 
-bool ReadFileBytes(const std::u16string& path, std::string& bytes)
-{
-    const int fd = ::open(ToUtf8(path).c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0) {
-            ok = count == 0;
-            break;
-        }
-        bytes.append(buffer, static_cast<size_t>(count));
-        if (bytes.size() > static_cast<size_t>(INT_MAX)) {
-            ok = false;
-            break;
-        }
-    }
-    ::close(fd);
-    return ok;
-}
+// Configuration files are a few KiB; a far larger one is no configuration.
+constexpr std::size_t kMaxXmlFileBytes = 16 << 20;
 
 }  // namespace
 
@@ -337,7 +311,7 @@ XmlDocument XmlDocument::ParseFile(const std::u16string& path)
 {
     InitialiseLibrary();
     std::string bytes;
-    if (!ReadFileBytes(path, bytes))
+    if (!ReadSmallFile(ToUtf8(path), kMaxXmlFileBytes, bytes))
         return {};
 
     xmlParserCtxtPtr parser = xmlNewParserCtxt();

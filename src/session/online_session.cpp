@@ -252,6 +252,7 @@ void COnlineSession::BeginLogin()
         std::u16string requestUrl, body;
         if (ExpandLoginTemplate(provider->dashboard.ssoUrl, credentials, requestUrl, body)) {
             loginAnswerFile_ = CreateAnswerFile();
+            checkRequest_.maxBodyBytes = kMaxLoginAnswerBytes;
             const bool started = !loginAnswerFile_.empty() && checkRequest_.ParseTarget(requestUrl) &&
                                  httpManager_.Connect(checkRequest_, INTERNET_FLAG_NO_AUTO_REDIRECT) &&
                                  httpManager_.Post(loginAnswerFile_, body);
@@ -390,6 +391,7 @@ void COnlineSession::RunLinkLogin(const std::u16string& requestUrl, std::u16stri
     CREZOraHttpMgr manager;
     std::u16string answerFile = CreateAnswerFile();
     target.ParseTarget(requestUrl);
+    target.maxBodyBytes = kMaxLoginAnswerBytes;
     if (answerFile.empty() || !manager.Connect(target, INTERNET_FLAG_NO_AUTO_REDIRECT) ||
         !manager.Post(answerFile, body)) {
         RemoveAnswerFile(answerFile);

@@ -14,7 +14,6 @@ namespace {
 
 // Answers are a few hundred bytes. Anything larger than this is not one and
 // is refused without being read, so a huge file cannot tie up memory.
-constexpr off_t kMaxAnswerSize = 64 * 1024;
 
 constexpr std::u16string_view kSuccessRoot = u"single-sign-on";
 constexpr std::u16string_view kErrorRoot = u"error";
@@ -30,7 +29,7 @@ bool LoadAnswer(const std::u16string& path, std::u16string_view rootName, XmlDoc
     if (fd < 0)
         return false;
     struct stat info {};
-    const bool loaded = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= kMaxAnswerSize &&
+    const bool loaded = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= kMaxLoginAnswerBytes &&
                         CMSXmlDomWP::LoadDocument(u"/proc/self/fd/" + FromUtf8(std::to_string(fd)), rootName,
                                                   document, root);
     ::close(fd);

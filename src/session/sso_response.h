@@ -2,8 +2,13 @@
 // The single sign-on service's answer to a log-in request, read from the
 // file the request saved it to: a token (automatic log-in), an address to
 // open (log-in from a link), or the server's refusal with code and message.
+#include <cstdint>
 #include <memory>
 #include <string>
+
+// A log-in answer is a few hundred bytes of XML; more is no answer of the
+// service.
+inline constexpr std::uint64_t kMaxLoginAnswerBytes = 64 * 1024;
 
 class CSSOResponse {
 public:

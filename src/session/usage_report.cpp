@@ -19,6 +19,8 @@
 namespace {
 
 constexpr std::size_t kMaxIpChars = 255;
+// The report's answer is one short line; more is no answer of the service.
+constexpr uint64_t kMaxReportAnswerBytes = 64 * 1024;
 constexpr int kLooks = 4;
 constexpr unsigned kLookInterval = 1000;
 constexpr unsigned kStopWait = 2000;
@@ -71,6 +73,7 @@ void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const 
 {
     HttpTarget target;
     target.ParseTarget(UsageReportUrl());
+    target.maxBodyBytes = kMaxReportAnswerBytes;
     if (!manager.Connect(target, 0))
         return;
 

@@ -217,6 +217,62 @@ TEST_F(DashboardUpdateTest, FailingServerLeavesEverythingAsItWas)
     }
 }
 
+TEST_F(DashboardUpdateTest, APackageOverTheLimitIsRefusedAndNotKept)
+{
+    ASSERT_TRUE(simulator.Set("dashboard", "version=new&pad=" + std::to_string((64 << 20) + 1)));
+    Install(kOlderPackage, 20231201000000);
+    EXPECT_FALSE(manager->UpdateDashboard());
+    ExpectNothingChanged(kOlderPackage, 20231201000000);
+    EXPECT_FALSE(Exists("data/dblocal.zip"));
+}
+
+TEST_F(DashboardUpdateTest, ARebuildNeverHidesTheOperatorsNewerPackage)
+{
+    struct Case {
+        std::string what;
+        bool keptPackageDamaged;
+    };
+    const Case cases[] = {
+        {"the applied package is laid over again", false},
+        {"a package that no longer checks out is fetched again at the next log-in", true},
+    };
+    const std::string operatorPage = "Dashboard package for operator nuvella, version 2\r\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(simulator.Set("dashboard", "version=new"));
+        Install(kOlderPackage, 20231201000000);
+        ASSERT_TRUE(manager->UpdateDashboard());
+        ASSERT_EQ(Store().stamp, kNewerPackage);
+        ASSERT_TRUE(manager->SaveConfig());
+        if (c.keptPackageDamaged)
+            installation->Write("data/dblocal.zip", "cut short");
+
+        // The dashboard is damaged; the next start rebuilds it.
+        fs::remove(installation->Path() / "dashboard/html/offline.htm");
+        manager = std::make_unique<CContentManager>();
+        ASSERT_TRUE(manager->LoadConfig());
+        ASSERT_TRUE(manager->InstallDashboard());
+        EXPECT_TRUE(Exists("dashboard/html/offline.htm"));
+        EXPECT_TRUE(CheckDashboardDigest());
+        if (!c.keptPackageDamaged) {
+            EXPECT_EQ(installation->Read("dashboard/package.txt"), operatorPage);
+            EXPECT_EQ(Store().stamp, kNewerPackage);
+            continue;
+        }
+        EXPECT_FALSE(Exists("dashboard/package.txt"));
+        // Forgotten for good, even by a start that ends before the log-in.
+        manager = std::make_unique<CContentManager>();
+        ASSERT_TRUE(manager->LoadConfig());
+        EXPECT_EQ(Store().stamp, 0);
+        EXPECT_EQ(Store().syncStamp, 0);
+        manager->SetClock(&clock);
+        EXPECT_TRUE(manager->UpdateDashboard());
+        EXPECT_EQ(Store().stamp, kNewerPackage);
+        EXPECT_EQ(installation->Read("dashboard/package.txt"), operatorPage);
+        EXPECT_TRUE(CheckDashboardDigest());
+    }
+}
+
 TEST_F(DashboardUpdateTest, WithoutConfigurationOrOperatorNothingHappens)
 {
     CContentManager empty;

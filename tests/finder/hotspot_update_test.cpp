@@ -125,6 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailureCase{"NotFound", "status=404", ""},
                     FailureCase{"ServerError", "status=500", ""},
                     FailureCase{"TruncatedBody", "body=truncated", ""},
+                    // Rows, and not one complete record: no list at all.
+                    FailureCase{"AnHtmlPage", "body=html", ""},
+                    FailureCase{"RowsWithoutACompleteRecord", "", kHotspotHeader + "Sorry,\r\nno list today\r\n"},
                     FailureCase{"FieldOver1024Bytes", "",
                                 kHotspotHeader + "1,Cafe,Name,Street,,\"" + std::string(1025, 'x') + "\"\r\n"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });

@@ -378,12 +378,13 @@ TEST_F(HttpManagerTest, AddressesAreEscapedAndRequestsBypassCaches)
 {
     CREZOraHttpMgr manager;
     HttpTarget target = Target(Url("/x"));
-    target.path = u"look/a b/\u00fc?op=x y&platform=win";
+    // A "#" in an operator id must not cut the query short.
+    target.path = u"look/a b/\u00fc?op=x y#1&platform=win";
     ASSERT_TRUE(manager.Connect(target, 0));
     ASSERT_TRUE(manager.Get(u""));
     ASSERT_EQ(RunToEnd(manager), 3);
     std::lock_guard<std::mutex> guard(seenLock);
-    EXPECT_EQ(seenTarget, "/look/a%20b/%C3%BC?op=x%20y&platform=win");
+    EXPECT_EQ(seenTarget, "/look/a%20b/%C3%BC?op=x%20y%231&platform=win");
     EXPECT_EQ(seenAgent, "RIZIR_HTTPMGR");
     EXPECT_EQ(seenCacheControl, "no-cache");
     EXPECT_FALSE(seenExpect);

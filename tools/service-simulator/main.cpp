@@ -18,7 +18,8 @@
 //   (replaces that endpoint's behaviour), POST /control/reset,
 //   GET /control/requests, POST /control/quit.
 // Behaviour keys: delay=MS, status=CODE, last-modified=yes|no,
-//   body=full|truncated|drop|garbage, version=old|new, date=HTTP-DATE, text=TEXT.
+//   body=full|truncated|drop|garbage|html, version=old|new, date=HTTP-DATE,
+//   text=TEXT, pad=BYTES (added to the body).
 //
 // The HTTPS certificate comes from a test authority made at every start;
 // its certificate is written to DIR/ca.pem. Trust it only in test and demo

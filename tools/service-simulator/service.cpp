@@ -23,6 +23,9 @@ const char kNewerDate[] = "Sat, 01 Jun 2024 12:00:00 GMT";
 constexpr int kMaxDelayMs = 10 * 60 * 1000;
 constexpr size_t kMaxLogLines = 500;
 
+// An oversized answer needs only to pass the client's limits.
+constexpr unsigned long long kMaxPadBytes = 1ull << 30;
+
 bool ReadInt(const std::string& text, int& value)
 {
     char* end = nullptr;
@@ -159,6 +162,8 @@ bool ApplySetting(EndpointBehaviour& behaviour, const std::string& key, const st
             behaviour.body = BodyMode::Drop;
         else if (value == "garbage")
             behaviour.body = BodyMode::Garbage;
+        else if (value == "html")
+            behaviour.body = BodyMode::Html;
         else
             ok = false;
     } else if (key == "version") {
@@ -168,6 +173,11 @@ bool ApplySetting(EndpointBehaviour& behaviour, const std::string& key, const st
         behaviour.date = value;
     } else if (key == "text") {
         behaviour.text = value;
+    } else if (key == "pad") {
+        char* end = nullptr;
+        const unsigned long long bytes = std::strtoull(value.c_str(), &end, 10);
+        ok = !value.empty() && *end == '\0' && value[0] != '-' && bytes <= kMaxPadBytes;
+        behaviour.padBytes = size_t(bytes);
     } else {
         ok = false;
     }
@@ -283,6 +293,13 @@ void CSimulatedService::Mount(httplib::Server& server, bool control)
         }
         if (behaviour.body == BodyMode::Garbage)
             body = "This is not what was asked for.\n";
+        if (behaviour.body == BodyMode::Html) {
+            // An error page a proxy or a broken server sends with status 200.
+            body = "<!DOCTYPE html>\n<html>\n<head><title>Service unavailable</title></head>\n"
+                   "<body><p>Please try again later.</p></body>\n</html>\n";
+            contentType = "text/html";
+        }
+        body.append(behaviour.padBytes, ' ');
         const std::string date = behaviour.date.empty() ? lastModified : behaviour.date;
         if (behaviour.lastModified && !date.empty())
             response.set_header("Last-Modified", date);

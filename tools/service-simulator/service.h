@@ -12,7 +12,7 @@ namespace httplib {
 class Server;
 }
 
-enum class BodyMode { Full, Truncated, Drop, Garbage };
+enum class BodyMode { Full, Truncated, Drop, Garbage, Html };
 
 struct EndpointBehaviour {
     int delayMs = 0;
@@ -22,6 +22,7 @@ struct EndpointBehaviour {
     bool newer = false;    // dashboard and hotspots: serve the newer version
     std::string date;      // overrides the version's Last-Modified date
     std::string text;      // report: the answer text
+    size_t padBytes = 0;   // bytes added to the body, to play an oversized answer
 };
 
 // The endpoints' names: test, portal, sso, dashboard, hotspots, report.

@@ -1,0 +1,87 @@
+#include "content/config_swap.h"
+
+#include <filesystem>
+
+#include "app/paths.h"
+#include "app/text.h"
+#include "config/client_config.h"
+#include "content/digest_checks.h"
+#include "platform/whole_file.h"
+
+namespace {
+
+struct ConfigPair {
+    std::u16string config;
+    std::u16string digest;
+};
+
+ConfigPair SavedPair()
+{
+    const std::u16string folder = GetExeFolder();
+    return {folder + kSavedConfigFile, folder + kConfigDigestFile};
+}
+
+ConfigPair NewPair()
+{
+    const ConfigPair saved = SavedPair();
+    return {saved.config + u".new", saved.digest + u".new"};
+}
+
+std::filesystem::path Native(const std::u16string& path)
+{
+    return ToUtf8(path);
+}
+
+bool Exists(const std::u16string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(Native(path), error));
+}
+
+void Remove(const std::u16string& path)
+{
+    std::error_code error;
+    std::filesystem::remove(Native(path), error);
+}
+
+void DropNewPair()
+{
+    const ConfigPair fresh = NewPair();
+    Remove(fresh.config);
+    Remove(fresh.digest);
+}
+
+}  // namespace
+
+bool CompleteConfigSwap()
+{
+    const ConfigPair saved = SavedPair();
+    const ConfigPair fresh = NewPair();
+    // The new digest is written last: without it the save never finished.
+    if (!Exists(fresh.digest)) {
+        DropNewPair();
+        return true;
+    }
+    if (Exists(fresh.config)) {
+        if (!CheckFileDigestOf(fresh.config, fresh.digest)) {
+            DropNewPair();
+            return true;
+        }
+        if (!RenameDurably(Native(fresh.config), Native(saved.config)))
+            return false;
+    } else if (!CheckFileDigestOf(saved.config, fresh.digest)) {
+        DropNewPair();
+        return true;
+    }
+    return RenameDurably(Native(fresh.digest), Native(saved.digest));
+}
+
+bool SaveConfigPair(const CClientConfig& config)
+{
+    const ConfigPair fresh = NewPair();
+    if (!config.Save(fresh.config) || !SaveFileDigestOf(fresh.config, fresh.digest)) {
+        DropNewPair();
+        return false;
+    }
+    return CompleteConfigSwap();
+}
