@@ -44,6 +44,18 @@ void Remove(const std::u16string& path)
     std::filesystem::remove(Native(path), error);
 }
 
+// Side files a kill left behind while the new pair was being written.
+void RemoveSideFilesOf(const std::u16string& path)
+{
+    const std::filesystem::path file = Native(path);
+    const std::string prefix = file.filename().string() + ".tmp";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+        if (entry.path().filename().string().starts_with(prefix))
+            std::filesystem::remove(entry.path(), error);
+    }
+}
+
 void DropNewPair()
 {
     const ConfigPair fresh = NewPair();
@@ -57,6 +69,8 @@ bool CompleteConfigSwap()
 {
     const ConfigPair saved = SavedPair();
     const ConfigPair fresh = NewPair();
+    RemoveSideFilesOf(fresh.config);
+    RemoveSideFilesOf(fresh.digest);
     // The new digest is written last: without it the save never finished.
     if (!Exists(fresh.digest)) {
         DropNewPair();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <random>
 
 #include "content/content_manager.h"
@@ -84,6 +85,11 @@ TEST(SaveConfigUnderKill, EveryKillLeavesTheLastOrTheNewSavedConfiguration)
         ASSERT_GE(loaded, saved);
         saved = loaded;
     }
-    // The saves went on between the kills.
+    // The saves went on between the kills, and what the kills cut short was
+    // cleared by the loads.
     EXPECT_GT(saved, 1);
+    std::size_t sideFiles = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(installation.Path()))
+        sideFiles += entry.path().filename().string().find(".tmp") != std::string::npos;
+    EXPECT_EQ(sideFiles, 0u);
 }
