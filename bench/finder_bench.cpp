@@ -6,8 +6,11 @@
 //
 // Files of 50,000 to 400,000 rows are generated at start in a temporary
 // folder (--smoke: a hundredth of that, for the test run). Memory is counted
-// by this program's own operator new: the usable size of every live block
-// (malloc_usable_size), its peak and what stays allocated.
+// twice: by this program's own operator new (the usable size of every live
+// block, its peak and what stays allocated; blocks mapped directly from the
+// system are not seen there), and by the process's resident set as the
+// kernel accounts it (its peak reset before each Load). bench/whole_process.sh
+// gives the same figures for a process that does nothing but one Load.
 #include <benchmark/benchmark.h>
 #include <csv.h>
 #include <fcntl.h>
@@ -15,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -103,6 +107,12 @@ int IgnoreEvent(int, const CsvField*, void*)
     return 0;
 }
 
+std::string ReadWhole(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 void BM_ReadCsvFile(benchmark::State& state)
 {
     const std::string file = ListFile(Rows(state.range(0)));
@@ -115,6 +125,16 @@ void BM_ReadCsvFile(benchmark::State& state)
 
 void IgnoreField(void*, size_t, void*) {}
 void IgnoreRowEnd(int, void*) {}
+
+size_t ParseWithLibcsv(const char* bytes, size_t size)
+{
+    csv_parser parser;
+    csv_init(&parser, 0);
+    const size_t parsed = csv_parse(&parser, bytes, size, &IgnoreField, &IgnoreRowEnd, nullptr);
+    csv_fini(&parser, &IgnoreField, &IgnoreRowEnd, nullptr);
+    csv_free(&parser);
+    return parsed;
+}
 
 // libcsv over the same file, read the same way: one read into one buffer.
 void BM_Libcsv(benchmark::State& state)
@@ -130,14 +150,48 @@ void BM_Libcsv(benchmark::State& state)
         ::close(fd);
         if (got != static_cast<ssize_t>(size))
             state.SkipWithError("short read");
-        csv_parser parser;
-        csv_init(&parser, 0);
-        const size_t parsed = csv_parse(&parser, buffer.get(), size, &IgnoreField, &IgnoreRowEnd, nullptr);
-        csv_fini(&parser, &IgnoreField, &IgnoreRowEnd, nullptr);
-        csv_free(&parser);
-        benchmark::DoNotOptimize(parsed);
+        benchmark::DoNotOptimize(ParseWithLibcsv(buffer.get(), size));
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(fs::file_size(file)));
+}
+
+// Both parsers over one buffer in each iteration, timed apart: the time
+// reported is ours, the counters give libcsv's and our share of it.
+void BM_ParseVsLibcsv(benchmark::State& state)
+{
+    const std::string bytes = ReadWhole(ListFile(Rows(state.range(0))));
+    using Clock = std::chrono::steady_clock;
+    std::chrono::duration<double, std::milli> ours{}, theirs{};
+    for (auto _ : state) {
+        auto start = Clock::now();
+        benchmark::DoNotOptimize(ParseCsvBytes(bytes.data(), bytes.size(), &IgnoreEvent, nullptr));
+        const auto middle = Clock::now();
+        benchmark::DoNotOptimize(ParseWithLibcsv(bytes.data(), bytes.size()));
+        const auto end = Clock::now();
+        ours += middle - start;
+        theirs += end - middle;
+        state.SetIterationTime(std::chrono::duration<double>(middle - start).count());
+    }
+    const double runs = double(state.iterations());
+    state.counters["libcsv_ms"] = theirs.count() / runs;
+    state.counters["ratio_to_libcsv"] = ours.count() / theirs.count();
+}
+
+// The process's resident set in bytes: now, and its peak since the last reset.
+size_t ResidentBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0)
+            return std::strtoull(line.c_str() + std::strlen(field), nullptr, 10) * 1024;
+    return 0;
+}
+
+void ResetResidentPeak()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void BM_Load(benchmark::State& state)
@@ -147,7 +201,13 @@ void BM_Load(benchmark::State& state)
     size_t records = 0;
     double peakPerRecord = 0;
     double keptPerRecord = 0;
+    double residentPeakPerRecord = 0;
+    double residentKeptPerRecord = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        ResetResidentPeak();
+        const size_t residentBefore = ResidentBytes("VmRSS:");
+        state.ResumeTiming();
         const size_t before = g_liveBytes;
         g_peakBytes = before;
         auto list = std::make_unique<CHotspotList>();
@@ -160,12 +220,18 @@ void BM_Load(benchmark::State& state)
         peakPerRecord = double(g_peakBytes - before) / double(records);
         keptPerRecord = double(g_liveBytes - before) / double(records);
         state.PauseTiming();
+        residentPeakPerRecord = double(ResidentBytes("VmHWM:") - residentBefore) / double(records);
+        residentKeptPerRecord = double(ResidentBytes("VmRSS:") - residentBefore) / double(records);
         list.reset();
         state.ResumeTiming();
     }
+    const double fileBytes = double(fs::file_size(ListFile(rows)));
     state.counters["records"] = double(records);
-    state.counters["peak_bytes_per_record"] = peakPerRecord;
-    state.counters["kept_bytes_per_record"] = keptPerRecord;
+    state.counters["file_bytes_per_record"] = fileBytes / double(records);
+    state.counters["heap_peak_per_record"] = peakPerRecord;
+    state.counters["heap_kept_per_record"] = keptPerRecord;
+    state.counters["rss_peak_per_record"] = residentPeakPerRecord;
+    state.counters["rss_kept_per_record"] = residentKeptPerRecord;
     SetExePathForTesting({});
 }
 
@@ -267,13 +333,20 @@ void BM_SortByColumn(benchmark::State& state)
     finder.view.SortByColumn(1);
 }
 
-BENCHMARK(BM_ReadCsvFile)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Libcsv)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load)->Arg(50)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+// The sizes of the figures, smallest first.
+void Sizes(benchmark::internal::Benchmark* benchmark)
+{
+    benchmark->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_ReadCsvFile)->Apply(Sizes);
+BENCHMARK(BM_Libcsv)->Apply(Sizes);
+BENCHMARK(BM_ParseVsLibcsv)->Apply(Sizes)->UseManualTime();
+BENCHMARK(BM_Load)->Apply(Sizes);
 BENCHMARK(BM_OpenView)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ApplyFilters_SearchWord)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ApplyFilters_SearchOneLetter)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ApplyFilters_TypeFilter)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyFilters_SearchWord)->Apply(Sizes);
+BENCHMARK(BM_ApplyFilters_SearchOneLetter)->Apply(Sizes);
+BENCHMARK(BM_ApplyFilters_TypeFilter)->Apply(Sizes);
 BENCHMARK(BM_SortByColumn)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Draws the window's pictures: the service logo and the operator logo
-(65 x 32 pixels, bitmaps 132 and 161), the built-in icon (160) and the
-installation's main.ico. Standard library only; the output is committed, run
+(65 x 32 pixels, bitmaps 132 and 161), the built-in icon (160), the
+installation's main.ico and the desktop menu's icons (packaging/icons). Standard library only; the output is committed, run
 this again after changing a drawing:  python3 resources/ui/make_images.py
 """
 import os
@@ -10,6 +10,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 INSTALL = os.path.join(HERE, "..", "install")
+DESKTOP_ICONS = os.path.join(HERE, "..", "..", "packaging", "icons")
 SCALE = 4  # supersampling for smooth edges
 
 WHITE = (255, 255, 255)
@@ -177,6 +178,31 @@ def app_icon(size):
     return c.rows()
 
 
+def app_icon_svg(size):
+    """The same icon as a vector picture, for the desktop's scalable size."""
+    radius = size * 0.2
+    cx, cy, outer = size / 2.0, size * 0.74, size * 0.42
+    band = outer / 7.0
+    half = 0.5 ** 0.5  # the arcs span 45 degrees each side of up
+
+    def num(value):
+        return ("%.3f" % value).rstrip("0").rstrip(".")
+
+    def ring(inner, outer_r):
+        return ("M{} {} A{r} {r} 0 0 1 {} {} L{} {} A{q} {q} 0 0 0 {} {} Z".format(
+            num(cx - outer_r * half), num(cy - outer_r * half), num(cx + outer_r * half), num(cy - outer_r * half),
+            num(cx + inner * half), num(cy - inner * half), num(cx - inner * half), num(cy - inner * half),
+            r=num(outer_r), q=num(inner)))
+    rings = " ".join(ring((n - 1) * band, n * band) for n in (3, 5, 7))
+    colour = "#%02x%02x%02x"
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="{s}" height="{s}" viewBox="0 0 {s} {s}">\n'
+            '  <rect width="{s}" height="{s}" rx="{rx}" fill="{teal}"/>\n'
+            '  <circle cx="{cx}" cy="{cy}" r="{dot}" fill="{white}"/>\n'
+            '  <path d="{rings}" fill="{white}"/>\n'
+            '</svg>\n').format(s=size, rx=num(radius), teal=colour % TEAL, white=colour % WHITE, cx=num(cx),
+                                cy=num(cy), dot=num(band * 1.2), rings=rings).encode()
+
+
 def write(path, data):
     with open(path, "wb") as f:
         f.write(data)
@@ -186,5 +212,9 @@ if __name__ == "__main__":
     write(os.path.join(HERE, "service_logo.png"), png(service_logo()))
     write(os.path.join(HERE, "operator_logo.png"), png(operator_logo()))
     write(os.path.join(HERE, "app_icon.png"), png(app_icon(32)))
+    os.makedirs(DESKTOP_ICONS, exist_ok=True)
+    for size in (48, 128):
+        write(os.path.join(DESKTOP_ICONS, "app_icon_%d.png" % size), png(app_icon(size)))
+    write(os.path.join(DESKTOP_ICONS, "app_icon.svg"), app_icon_svg(32))
     os.makedirs(INSTALL, exist_ok=True)
     write(os.path.join(INSTALL, "main.ico"), ico([app_icon(16), app_icon(32), app_icon(48)]))

@@ -45,6 +45,9 @@ std::u16string LoadResourceString(int id)
         return u"Please configure EQA to access the mobile portal.";
     case IDS_RESET_FILTERS:
         return u"Reset filters";
+    case IDS_ADMIN_RIGHTS_NEEDED:
+        return u"Administrator rights are needed to run Nuvella Connect. Start it from the applications menu "
+               u"and enter an administrator password when asked.";
     default:
         return {};
     }

@@ -23,6 +23,7 @@ enum StringId : int {
     IDS_PORTAL_LOGIN_FAILED = 117,
     IDS_CONFIGURE_EQA_FIRST = 118,
     IDS_RESET_FILTERS = 119,
+    IDS_ADMIN_RIGHTS_NEEDED = 120,
 };
 
 // The text of an id; an id without a text gives an empty text.

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <numeric>
-#include <unordered_map>
 
 #include "app/text.h"
+#include "finder/record_order.h"
 
 void SplitSsids(std::u16string_view ssids, std::vector<std::u16string_view>& pieces)
 {
@@ -64,9 +64,12 @@ CCategoryIndex::CCategoryIndex(const std::vector<CHotspotRecord>& records)
         ssidStarts_.push_back(static_cast<uint32_t>(texts.size()));
     }
     ssidPieces_ = Number(CATEGORY_SSID, texts);
-    for (auto& piece : ssidPieces_)
-        if (piece == kNoValue)
+    for (auto& piece : ssidPieces_) {
+        if (piece == kNoValue) {
             piece = kEmptySsidPiece;
+            hasEmptySsidPiece_ = true;
+        }
+    }
 
     MoveValuesIntoPool();
 
@@ -82,17 +85,15 @@ CCategoryIndex::CCategoryIndex(const std::vector<CHotspotRecord>& records)
 
 std::vector<uint32_t> CCategoryIndex::Number(HotspotCategory category, const std::vector<std::u16string_view>& texts)
 {
-    std::unordered_map<std::u16string_view, uint32_t> firstSeen;
-    firstSeen.reserve(texts.size() / 2 + 16);
+    CTextNumbers firstSeen;
     std::vector<std::u16string_view> distinct;
     std::vector<uint32_t> numbers(texts.size(), kNoValue);
     for (size_t i = 0; i < texts.size(); ++i) {
         if (texts[i].empty())
             continue;
-        const auto [it, added] = firstSeen.try_emplace(texts[i], static_cast<uint32_t>(distinct.size()));
-        if (added)
+        numbers[i] = firstSeen.Number(texts[i]);
+        if (numbers[i] == distinct.size())
             distinct.push_back(texts[i]);
-        numbers[i] = it->second;
     }
     // Renumber by code-unit order.
     std::vector<uint32_t> byText(distinct.size());

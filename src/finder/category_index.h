@@ -48,6 +48,8 @@ public:
 
     // The value number of a record in categories 0 to 4.
     uint32_t ValueOf(HotspotCategory category, size_t record) const { return recordValues_[category][record]; }
+    // Whether some record's SSID list ends with a comma.
+    bool HasEmptySsidPiece() const { return hasEmptySsidPiece_; }
     // The numbers of a record's SSID pieces, kEmptySsidPiece for an empty last one.
     std::span<const uint32_t> SsidPiecesOf(size_t record) const
     {
@@ -65,4 +67,5 @@ private:
     std::vector<uint32_t> recordValues_[kHotspotCategories - 1];
     std::vector<uint32_t> ssidPieces_;
     std::vector<uint32_t> ssidStarts_;
+    bool hasEmptySsidPiece_ = false;
 };

@@ -6,8 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
-#include <memory>
 #include <new>
+
+#include "finder/text_arena.h"
 
 namespace {
 
@@ -39,14 +40,25 @@ const unsigned char* EndOfQuotedRun(const unsigned char* p, const unsigned char*
     return quote ? static_cast<const unsigned char*>(quote) : end;
 }
 
+// Told now and then how far the reading has come.
+using ProgressHook = void (*)(size_t consumed, void* context);
+constexpr size_t kProgressStep = size_t{4} << 20;
+
 class CsvParser {
 public:
     CsvParser(CsvCallback callback, void* context) : callback_(callback), context_(context) {}
 
-    int Run(const unsigned char* p, const unsigned char* end)
+    int Run(const unsigned char* p, const unsigned char* end, ProgressHook progress = nullptr,
+            void* progressContext = nullptr)
     {
+        const unsigned char* const begin = p;
+        const unsigned char* nextProgress = begin + kProgressStep;
         result_ = Deliver(CSV_EVENT_BEGIN);
         while (p < end && result_ == 0) {
+            if (progress && p >= nextProgress) {
+                progress(static_cast<size_t>(p - begin), progressContext);
+                nextProgress = p + kProgressStep;
+            }
             if (row_ == RowState::RowStart)
                 result_ = Deliver(CSV_EVENT_ROW_BEGIN);
             // Inside a field most bytes are plain content: copy the whole run
@@ -63,6 +75,8 @@ public:
         }
         if (quoting_ != Quoting::None && result_ == 0)
             DeliverField();
+        if (progress)
+            progress(static_cast<size_t>(p - begin), progressContext);
         Deliver(CSV_EVENT_END);
         return result_;
     }
@@ -220,24 +234,35 @@ int ParseCsvBytes(const char* bytes, size_t size, CsvCallback callback, void* co
 
 int ReadCsvFile(const std::string& path, CsvCallback callback, void* context)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a named pipe in the list's place reads as no list.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return CSV_CANNOT_OPEN;
     struct stat info {};
-    std::unique_ptr<char[]> buffer;
+    CTextArena buffer;
     size_t size = 0;
     ssize_t got = -1;
     if (::fstat(fd, &info) == 0 && info.st_size > 0) {
         size = static_cast<size_t>(info.st_size);
-        buffer.reset(new (std::nothrow) char[size]);
-        if (buffer) {
+        try {
+            buffer = CTextArena(size);
+            char* bytes = buffer.Extend(size);
             do {
-                got = ::read(fd, buffer.get(), size);
+                got = ::read(fd, bytes, size);
             } while (got < 0 && errno == EINTR);
+        } catch (const std::bad_alloc&) {
+            got = -1;
         }
     }
     ::close(fd);
     if (got < 0 || static_cast<size_t>(got) != size || size == 0)
         return CSV_EMPTY_OR_UNREADABLE;
-    return ParseCsvBytes(buffer.get(), size, callback, context);
+    // The bytes behind the reading are not looked at again (a field's bytes
+    // are copied before they are delivered): their memory is given back as
+    // the reading goes, so that it is not held while the records grow.
+    const auto* begin = reinterpret_cast<const unsigned char*>(buffer.Data());
+    CsvParser parser(callback, context);
+    return parser.Run(
+        begin, begin + size,
+        [](size_t consumed, void* arena) { static_cast<CTextArena*>(arena)->ReleaseFront(consumed); }, &buffer);
 }

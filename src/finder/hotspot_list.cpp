@@ -1,12 +1,16 @@
 #include "finder/hotspot_list.h"
 
 #include <limits.h>
+#include <malloc.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "app/paths.h"
 #include "app/text.h"
+#include "finder/record_order.h"
 #include "platform/codepage.h"
 
 namespace {
@@ -111,6 +115,8 @@ void CHotspotList::Clear()
 {
     records_.clear();
     records_.shrink_to_fit();
+    texts_.clear();
+    searched_.Clear();
     DropCaches();
     ++generation_;
 }
@@ -120,7 +126,6 @@ void CHotspotList::DropCaches()
     index_.reset();
     for (auto& order : columnOrders_)
         order = {};
-    searchMasks_ = {};
 }
 
 void CHotspotList::Load()
@@ -139,10 +144,13 @@ int CHotspotList::ReadFile(const std::u16string& path)
     // The platform's own limit on a path stands for the narrow path buffer.
     if (narrow.size() >= PATH_MAX)
         return CSV_CANNOT_OPEN;
+    // Every character of a text comes from a byte of the file of its own,
+    // so the file's size bounds what a read can add.
+    struct stat info {};
+    readCapacity_ = ::stat(narrow.c_str(), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
     const int result = ReadCsvFile(narrow, &CHotspotList::OnCsvEvent, this);
-    scratch_.clear();
-    scratch_.shrink_to_fit();
-    PackTexts();
+    for (auto& block : texts_)
+        block.Finish();
     return result;
 }
 
@@ -154,12 +162,15 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
         list.building_ = false;
         list.nextColumn_ = 0;
         list.headerPassed_ = false;
+        list.texts_.emplace_back(list.readCapacity_ * sizeof(char16_t));
+        // A record is rarely shorter than a hundred bytes of the file.
+        list.records_.reserve(list.records_.size() + list.readCapacity_ / 100);
+        list.searched_.BeginRead(list.readCapacity_ + 16);
         break;
     case CSV_EVENT_END:
         list.FinishRecord();
-        std::sort(list.records_.begin(), list.records_.end(), [](const CHotspotRecord& a, const CHotspotRecord& b) {
-            return CHotspotRecord::CompareRecords(a, b) < 0;
-        });
+        list.searched_.EndRead();
+        list.SortRecords();
         // Anything cached about the records no longer holds.
         list.DropCaches();
         break;
@@ -167,12 +178,7 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
         if (!list.headerPassed_)
             break;
         list.FinishRecord();
-        list.building_ = true;
-        list.nextColumn_ = 0;
-        list.scratch_.clear();
-        list.fieldLength_.fill(0);
-        list.id_ = 0;
-        list.eqaEnabled_ = false;
+        list.StartRecord();
         break;
     case CSV_EVENT_FIELD:
         if (list.headerPassed_ && list.building_ && field)
@@ -190,16 +196,39 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
     return 0;
 }
 
-void CHotspotList::PackTexts()
+void CHotspotList::StartRecord()
 {
-    // The sort left the records' text blocks in file order, scattered over
-    // memory. Copied out in list order they lie front to back, so that a
-    // filter pass reads memory in sequence instead of waiting on it.
-    std::vector<CHotspotRecord> packed;
-    packed.reserve(records_.size());
-    for (const auto& record : records_)
-        packed.push_back(record);
-    records_.swap(packed);
+    building_ = true;
+    nextColumn_ = 0;
+    recordStart_ = texts_.back().Size() / sizeof(char16_t);
+    nextField_ = 0;
+    ends_.fill(0);
+    id_ = 0;
+    eqaEnabled_ = false;
+    searched_.BeginRecord();
+}
+
+size_t CHotspotList::RecordLength() const
+{
+    return texts_.back().Size() / sizeof(char16_t) - recordStart_;
+}
+
+char16_t* CHotspotList::TextRoom(size_t chars)
+{
+    const size_t bytes = chars * sizeof(char16_t);
+    if (texts_.back().Room() < bytes) {
+        // Only a file that grew while being read gets here: the record
+        // moves on to a new block.
+        const size_t length = RecordLength();
+        CTextArena block(std::max<size_t>(size_t{1} << 20, (length + chars) * sizeof(char16_t)));
+        std::memcpy(block.Extend(length * sizeof(char16_t)), texts_.back().Data() + recordStart_ * sizeof(char16_t),
+                    length * sizeof(char16_t));
+        texts_.back().Truncate(recordStart_ * sizeof(char16_t));
+        texts_.back().Finish();
+        texts_.push_back(std::move(block));
+        recordStart_ = 0;
+    }
+    return reinterpret_cast<char16_t*>(texts_.back().Extend(bytes));
 }
 
 void CHotspotList::OnField(const CsvField& field)
@@ -213,15 +242,27 @@ void CHotspotList::OnField(const CsvField& field)
     const std::string_view text = TrimBytes(field);
     if (target == kIdColumn) {
         id_ = ReadId(text);
-    } else if (target == kEqaColumn) {
-        eqaEnabled_ = IsTrue(text);
-    } else {
-        const auto& table = AnsiTable();
-        fieldStart_[target] = static_cast<uint32_t>(scratch_.size());
-        fieldLength_[target] = static_cast<uint32_t>(text.size());
-        for (const char byte : text)
-            scratch_ += table[static_cast<unsigned char>(byte)];
+        return;
     }
+    if (target == kEqaColumn) {
+        eqaEnabled_ = IsTrue(text);
+        return;
+    }
+    // Columns come in the order of the record's texts: those a row skipped
+    // stay empty.
+    const auto index = static_cast<size_t>(target);
+    const size_t length = RecordLength();
+    for (; nextField_ < index; ++nextField_)
+        ends_[nextField_] = static_cast<uint16_t>(length);
+    const auto& table = AnsiTable();
+    char16_t* out = TextRoom(text.size());
+    for (const char byte : text)
+        *out++ = table[static_cast<unsigned char>(byte)];
+    ends_[index] = static_cast<uint16_t>(length + text.size());
+    nextField_ = index + 1;
+    const auto which = static_cast<HotspotField>(target);
+    if (std::find(kHotspotSearchedFields.begin(), kHotspotSearchedFields.end(), which) != kHotspotSearchedFields.end())
+        searched_.AddField(text);
 }
 
 void CHotspotList::FinishRecord()
@@ -229,28 +270,58 @@ void CHotspotList::FinishRecord()
     if (!building_)
         return;
     building_ = false;
-    std::array<std::u16string_view, kHotspotTextFields> texts;
-    for (size_t i = 0; i < kHotspotTextFields; ++i)
-        if (fieldLength_[i] != 0)
-            texts[i] = std::u16string_view(scratch_).substr(fieldStart_[i], fieldLength_[i]);
-    CHotspotRecord record;
-    record.SetTexts(texts);
-    if (!record.IsComplete())
+    const size_t length = RecordLength();
+    for (; nextField_ < kHotspotTextFields; ++nextField_)
+        ends_[nextField_] = static_cast<uint16_t>(length);
+    const bool complete = CHotspotRecord::IsComplete(ends_);
+    searched_.EndRecord(complete);
+    if (!complete) {
+        texts_.back().Truncate(recordStart_ * sizeof(char16_t));
         return;
+    }
+    CHotspotRecord record;
+    record.SetSharedTexts(reinterpret_cast<const char16_t*>(texts_.back().Data()) + recordStart_, ends_);
     record.SetId(id_);
     record.SetEqaEnabled(eqaEnabled_);
+    if (order_.Count() == records_.size())
+        order_.Add(record);
     records_.push_back(std::move(record));
 }
 
-const std::vector<SearchMasks>& CHotspotList::RecordSearchMasks()
+void CHotspotList::SortRecords()
 {
-    if (searchMasks_.size() != records_.size()) {
-        searchMasks_.clear();
-        searchMasks_.reserve(records_.size());
+    // Records of an earlier read had their keys taken by that read's sort.
+    if (order_.Count() != records_.size()) {
+        order_ = {};
         for (const auto& record : records_)
-            searchMasks_.push_back(record.SearchedMasks());
+            order_.Add(record);
     }
-    return searchMasks_;
+    const std::vector<uint32_t> order = order_.TakeOrder();
+    std::vector<uint32_t> position(order.size());
+    std::vector<CHotspotRecord> sorted;
+    sorted.reserve(records_.size());
+    constexpr size_t kAhead = 16;
+    for (size_t p = 0; p < order.size(); ++p) {
+        // The records are picked in no order: fetch them ahead of their use.
+        if (p + kAhead < order.size())
+            __builtin_prefetch(&records_[order[p + kAhead]]);
+        sorted.push_back(std::move(records_[order[p]]));
+        position[order[p]] = static_cast<uint32_t>(p);
+    }
+    records_.swap(sorted);
+    for (auto& listPosition : searched_.ListPositions())
+        listPosition = position[listPosition];
+    // The sort's working memory lay in the heap's middle: give it back.
+    sorted.clear();
+    sorted.shrink_to_fit();
+    position.clear();
+    position.shrink_to_fit();
+    malloc_trim(0);
+}
+
+bool CHotspotList::FindSearchMatches(const CSearchPattern& pattern, std::vector<uint8_t>& hits) const
+{
+    return searched_.FindAll(pattern, hits);
 }
 
 std::shared_ptr<const CCategoryIndex> CHotspotList::CategoryIndex()

@@ -12,6 +12,9 @@
 #include "finder/category_index.h"
 #include "finder/csv_reader.h"
 #include "finder/hotspot_record.h"
+#include "finder/record_order.h"
+#include "finder/searched_texts.h"
+#include "finder/text_arena.h"
 #include "http/clock.h"
 
 class CHotspotList {
@@ -39,9 +42,10 @@ public:
     // Record indices ordered by a list column's text (0 to 6) by UTF-16
     // code unit; made on first request, dropped by Clear.
     const std::vector<uint32_t>& ColumnOrder(int column);
-    // Each record's SearchedMasks, in list order; made on first request,
-    // dropped by Clear.
-    const std::vector<SearchMasks>& RecordSearchMasks();
+    // Sets hits[p] to 1 when the record at list position p matches the
+    // search pattern, to 0 otherwise. False when the pattern must be tried
+    // on each record instead (it holds a zero character).
+    bool FindSearchMatches(const CSearchPattern& pattern, std::vector<uint8_t>& hits) const;
 
     // Fetches the service's list into "/data/hotspots.tmp" when it is newer
     // than stamp, reads it into this list and keeps a copy as
@@ -54,23 +58,33 @@ public:
 private:
     static int OnCsvEvent(int event, const CsvField* field, void* context);
     void OnField(const CsvField& field);
+    void StartRecord();
     void FinishRecord();
-    void PackTexts();
+    char16_t* TextRoom(size_t chars);
+    size_t RecordLength() const;
+    void SortRecords();
     void DropCaches();
 
     std::vector<CHotspotRecord> records_;
+    // The records' texts, block after block in the order of reading: one
+    // per read, and another when a file grew while it was read.
+    std::vector<CTextArena> texts_;
+    CSearchedTexts searched_;
+    // The sort keys of the records read so far.
+    CRecordOrder order_;
     uint64_t generation_ = 0;
     std::shared_ptr<const CCategoryIndex> index_;
     std::array<std::vector<uint32_t>, 7> columnOrders_;
-    std::vector<SearchMasks> searchMasks_;
 
-    // Parsing state: the record being built keeps its texts in one buffer.
+    // Parsing state: the record being built writes its texts at the end of
+    // the last block, from recordStart_ (in characters) on.
+    size_t readCapacity_ = 0;
     bool building_ = false;
     bool headerPassed_ = false;
     size_t nextColumn_ = 0;
-    std::u16string scratch_;
-    std::array<uint32_t, kHotspotTextFields> fieldStart_{};
-    std::array<uint32_t, kHotspotTextFields> fieldLength_{};
+    size_t recordStart_ = 0;
+    size_t nextField_ = 0;
+    HotspotTextEnds ends_{};
     int32_t id_ = 0;
     bool eqaEnabled_ = false;
 };

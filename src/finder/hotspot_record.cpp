@@ -1,36 +1,93 @@
 #include "finder/hotspot_record.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "app/text.h"
 
+namespace {
+
+size_t Begin(const HotspotTextEnds& ends, size_t index)
+{
+    return index == 0 ? 0 : ends[index - 1];
+}
+
+bool Filled(const HotspotTextEnds& ends, HotspotField field)
+{
+    const size_t index = static_cast<size_t>(field);
+    return ends[index] > Begin(ends, index);
+}
+
+}  // namespace
+
+CHotspotRecord::~CHotspotRecord()
+{
+    ReleaseOwnText();
+}
+
+CHotspotRecord::CHotspotRecord(CHotspotRecord&& other) noexcept
+    : text_(std::exchange(other.text_, nullptr)),
+      ends_(std::exchange(other.ends_, {})),
+      id_(other.id_),
+      eqaEnabled_(other.eqaEnabled_),
+      ownsText_(std::exchange(other.ownsText_, false))
+{
+}
+
+CHotspotRecord& CHotspotRecord::operator=(CHotspotRecord&& other) noexcept
+{
+    if (this != &other) {
+        ReleaseOwnText();
+        text_ = std::exchange(other.text_, nullptr);
+        ends_ = std::exchange(other.ends_, {});
+        id_ = other.id_;
+        eqaEnabled_ = other.eqaEnabled_;
+        ownsText_ = std::exchange(other.ownsText_, false);
+    }
+    return *this;
+}
+
+void CHotspotRecord::ReleaseOwnText()
+{
+    if (ownsText_)
+        delete[] text_;
+    text_ = nullptr;
+    ownsText_ = false;
+}
+
 std::u16string_view CHotspotRecord::Text(HotspotField field) const
 {
-    if (text_.empty())
-        return {};
     const size_t index = static_cast<size_t>(field);
-    const size_t begin = Begin(index);
-    return std::u16string_view(text_).substr(begin, ends_[index] - begin);
+    const size_t begin = Begin(ends_, index);
+    if (!text_)
+        return {};
+    return std::u16string_view(text_ + begin, ends_[index] - begin);
 }
 
 void CHotspotRecord::SetTexts(const std::array<std::u16string_view, kHotspotTextFields>& texts)
 {
     size_t total = 0;
     for (const auto& text : texts)
-        total += std::min(text.size(), kHotspotMaxFieldChars) + 1;
-    std::u16string block;
-    block.reserve(total);
+        total += std::min(text.size(), kHotspotMaxFieldChars);
+    auto block = std::make_unique<char16_t[]>(std::max<size_t>(total, 1));
+    HotspotTextEnds ends{};
+    size_t end = 0;
     for (size_t i = 0; i < kHotspotTextFields; ++i) {
-        block.append(texts[i].substr(0, kHotspotMaxFieldChars));
-        ends_[i] = static_cast<uint16_t>(block.size());
-        block += u'\0';
+        const std::u16string_view text = texts[i].substr(0, kHotspotMaxFieldChars);
+        std::copy(text.begin(), text.end(), block.get() + end);
+        end += text.size();
+        ends[i] = static_cast<uint16_t>(end);
     }
-    text_.swap(block);
+    // The texts may be views of the old block: it goes only now.
+    ReleaseOwnText();
+    text_ = block.release();
+    ownsText_ = true;
+    ends_ = ends;
 }
 
 void CHotspotRecord::SetText(HotspotField field, std::u16string_view text)
 {
-    // The old block stays alive until the new one is built from it.
     std::array<std::u16string_view, kHotspotTextFields> texts;
     for (size_t i = 0; i < kHotspotTextFields; ++i)
         texts[i] = Text(static_cast<HotspotField>(i));
@@ -38,10 +95,23 @@ void CHotspotRecord::SetText(HotspotField field, std::u16string_view text)
     SetTexts(texts);
 }
 
+void CHotspotRecord::SetSharedTexts(const char16_t* block, const HotspotTextEnds& ends)
+{
+    ReleaseOwnText();
+    text_ = block;
+    ends_ = ends;
+}
+
+bool CHotspotRecord::IsComplete(const HotspotTextEnds& ends)
+{
+    return Filled(ends, HotspotField::LocationName) && Filled(ends, HotspotField::LocationType) &&
+           Filled(ends, HotspotField::StreetAddress) && Filled(ends, HotspotField::Ssids) &&
+           Filled(ends, HotspotField::Region) && Filled(ends, HotspotField::Operator);
+}
+
 bool CHotspotRecord::IsComplete() const
 {
-    return !LocationName().empty() && !LocationType().empty() && !StreetAddress().empty() && !Ssids().empty() &&
-           !Region().empty() && !Operator().empty();
+    return IsComplete(ends_);
 }
 
 bool CHotspotRecord::MatchesSearch(std::u16string_view text) const
@@ -51,33 +121,12 @@ bool CHotspotRecord::MatchesSearch(std::u16string_view text) const
 
 bool CHotspotRecord::MatchesSearch(const CSearchPattern& pattern) const
 {
-    if (pattern.Empty() || text_.empty())
+    if (pattern.Empty())
         return false;
-    if (pattern.HoldsZero()) {
-        // Such a text could reach across fields in the block: try each field.
-        for (size_t i = 0; i < kHotspotSearchedFields; ++i)
-            if (pattern.OccursIn(Text(static_cast<HotspotField>(i))))
-                return true;
-        return false;
-    }
-    const size_t searchedEnd = ends_[kHotspotSearchedFields - 1];
-    return pattern.OccursIn(std::u16string_view(text_).substr(0, searchedEnd));
-}
-
-SearchMasks CHotspotRecord::SearchedMasks() const
-{
-    SearchMasks masks;
-    if (!text_.empty())
-        masks.Add(std::u16string_view(text_).substr(0, ends_[kHotspotSearchedFields - 1]));
-    return masks;
-}
-
-void CHotspotRecord::PrefetchSearched() const
-{
-    const char* bytes = reinterpret_cast<const char*>(text_.data());
-    const size_t size = text_.empty() ? 0 : ends_[kHotspotSearchedFields - 1] * sizeof(char16_t);
-    for (size_t offset = 0; offset < size; offset += 64)
-        __builtin_prefetch(bytes + offset);
+    for (const HotspotField field : kHotspotSearchedFields)
+        if (pattern.OccursIn(Text(field)))
+            return true;
+    return false;
 }
 
 int CHotspotRecord::CompareRecords(const CHotspotRecord& a, const CHotspotRecord& b)

@@ -1,8 +1,7 @@
 #pragma once
-// One hotspot of the list file. Its texts live in one block per record, the
-// six searched fields first, each field followed by a zero character, so
-// that a search runs over one stretch of text and a record costs one
-// allocation however many fields it has.
+// One hotspot of the list file. Its texts lie one after the other in one
+// block, in the order of HotspotField; a record of the list points into the
+// list's memory, a record made on its own owns its block.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -10,29 +9,36 @@
 
 #include "finder/search_pattern.h"
 
+// In the order of the file's columns, so that a row's texts arrive in it.
 enum class HotspotField : uint8_t {
-    // Searched by the search box, in this order.
+    LocationType,
     LocationName,
     StreetAddress,
-    Ssids,
-    Region,
-    Operator,
-    Description,
-    // Not searched.
-    LocationType,
     AddressLine2,
+    Description,
     LastUpdated,
     AddressLine3,
+    Ssids,
     Column11,
+    Operator,
+    Region,
     Column14,
 };
 constexpr size_t kHotspotTextFields = 12;
-constexpr size_t kHotspotSearchedFields = 6;
 // Longer texts given to SetText are cut; the list file's fields are far shorter.
 constexpr size_t kHotspotMaxFieldChars = 4096;
+// Where each text of a block ends, counted from the block's start.
+using HotspotTextEnds = std::array<uint16_t, kHotspotTextFields>;
 
 class CHotspotRecord {
 public:
+    CHotspotRecord() = default;
+    ~CHotspotRecord();
+    CHotspotRecord(CHotspotRecord&& other) noexcept;
+    CHotspotRecord& operator=(CHotspotRecord&& other) noexcept;
+    CHotspotRecord(const CHotspotRecord&) = delete;
+    CHotspotRecord& operator=(const CHotspotRecord&) = delete;
+
     int32_t Id() const { return id_; }
     bool EqaEnabled() const { return eqaEnabled_; }
     std::u16string_view Text(HotspotField field) const;
@@ -55,29 +61,35 @@ public:
     void SetText(HotspotField field, std::u16string_view text);
     // Replaces every text at once, in the order of HotspotField.
     void SetTexts(const std::array<std::u16string_view, kHotspotTextFields>& texts);
+    // Points the record at texts that someone else keeps for as long as the
+    // record lives.
+    void SetSharedTexts(const char16_t* block, const HotspotTextEnds& ends);
 
     // LocationName, LocationType, StreetAddress, Ssids, Region and Operator
     // are all non-empty.
     bool IsComplete() const;
+    static bool IsComplete(const HotspotTextEnds& ends);
 
     // The text occurs, ASCII case folded, in LocationName, StreetAddress,
     // Ssids, Region, Operator or Description. An empty text occurs nowhere.
     bool MatchesSearch(std::u16string_view text) const;
     bool MatchesSearch(const CSearchPattern& pattern) const;
-    // The characters and pairs of the searched fields.
-    SearchMasks SearchedMasks() const;
-    // Asks the processor to fetch the searched text ahead of its use.
-    void PrefetchSearched() const;
 
     // The list's order: LocationName, then Description, then StreetAddress,
     // each compared with ASCII case folded. Returns <0, 0 or >0.
     static int CompareRecords(const CHotspotRecord& a, const CHotspotRecord& b);
 
 private:
-    size_t Begin(size_t index) const { return index == 0 ? 0 : ends_[index - 1] + 1; }
+    void ReleaseOwnText();
 
-    std::u16string text_;
-    std::array<uint16_t, kHotspotTextFields> ends_{};
+    const char16_t* text_ = nullptr;
+    HotspotTextEnds ends_{};
     int32_t id_ = 0;
     bool eqaEnabled_ = false;
+    bool ownsText_ = false;
 };
+
+// The fields the search box looks at, in the order it tries them.
+constexpr std::array<HotspotField, 6> kHotspotSearchedFields = {
+    HotspotField::LocationName, HotspotField::StreetAddress, HotspotField::Ssids,
+    HotspotField::Region,       HotspotField::Operator,      HotspotField::Description};

@@ -143,10 +143,11 @@ void CHotspotView::ApplyFilters()
         shown_[category].assign(index->Values(which).size(), 0);
     }
 
-    // First the tests that need no record text; the search text then looks
-    // at the texts of the records left, fetched a few records ahead.
+    // The search looks at every record in one pass over the list's searched
+    // texts; the filters then compare value numbers.
     const auto& records = list_.Records();
-    const std::vector<SearchMasks>* masks = search.UsesMasks() ? &list_.RecordSearchMasks() : nullptr;
+    const bool searching = !search.Empty();
+    const bool hitsFound = searching && list_.FindSearchMatches(search, searchHits_);
     for (size_t r = 0; r < records.size(); ++r) {
         const auto passes = [&](HotspotCategory category) {
             return !filtered[category] || index->ValueOf(category, r) == wanted[category];
@@ -161,35 +162,33 @@ void CHotspotView::ApplyFilters()
         }
         if (!passes(CATEGORY_ADDRESSES))
             continue;
-        // Most records lack a character or a pair of the text: they are
-        // passed over without reading their texts.
-        if (masks && !(*masks)[r].Covers(search.Masks()))
+        if (searching && !(hitsFound ? searchHits_[r] != 0 : records[r].MatchesSearch(search)))
             continue;
         view_.push_back(static_cast<uint32_t>(r));
     }
-    if (!search.Empty() && !search.MasksDecide()) {
-        constexpr size_t kAhead = 8;
-        size_t kept = 0;
-        for (size_t i = 0; i < view_.size(); ++i) {
-            if (i + 2 * kAhead < view_.size())
-                __builtin_prefetch(&records[view_[i + 2 * kAhead]]);
-            if (i + kAhead < view_.size())
-                records[view_[i + kAhead]].PrefetchSearched();
-            if (records[view_[i]].MatchesSearch(search))
-                view_[kept++] = view_[i];
-        }
-        view_.resize(kept);
-    }
 
+    // Once a box has every value of its category shown, its rows need not
+    // be looked at any more; a wide search reaches that early.
     bool emptySsidShown = false;
+    std::array<size_t, kHotspotCategories> unshown{};
+    for (int category = 0; category < kHotspotCategories; ++category)
+        unshown[category] = shown_[category].size();
+    const auto show = [this, &unshown](int category, uint32_t value) {
+        uint8_t& mark = shown_[category][value];
+        unshown[category] -= mark ^ 1;
+        mark = 1;
+    };
     for (const uint32_t r : view_) {
         for (int category = 0; category < CATEGORY_SSID; ++category)
-            shown_[category][index->ValueOf(static_cast<HotspotCategory>(category), r)] = 1;
-        for (const uint32_t piece : index->SsidPiecesOf(r)) {
-            if (piece == kEmptySsidPiece)
-                emptySsidShown = true;
-            else
-                shown_[CATEGORY_SSID][piece] = 1;
+            if (unshown[category] != 0)
+                show(category, index->ValueOf(static_cast<HotspotCategory>(category), r));
+        if (unshown[CATEGORY_SSID] != 0 || (index->HasEmptySsidPiece() && !emptySsidShown)) {
+            for (const uint32_t piece : index->SsidPiecesOf(r)) {
+                if (piece == kEmptySsidPiece)
+                    emptySsidShown = true;
+                else
+                    show(CATEGORY_SSID, piece);
+            }
         }
     }
 

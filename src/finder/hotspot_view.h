@@ -124,4 +124,5 @@ private:
     // Reused between applications.
     std::array<std::vector<uint8_t>, kHotspotCategories> shown_;
     std::vector<uint8_t> inView_;
+    std::vector<uint8_t> searchHits_;
 };

@@ -22,47 +22,7 @@ bool MiddleMatches(const char16_t* text, const std::u16string& folded)
     return true;
 }
 
-bool IsLetterOrDigit(char16_t folded)
-{
-    return (folded >= u'a' && folded <= u'z') || (folded >= u'0' && folded <= u'9');
-}
-
-unsigned CharBit(char16_t folded)
-{
-    if (folded >= u'a' && folded <= u'z')
-        return folded - u'a';
-    if (folded >= u'0' && folded <= u'9')
-        return 26 + (folded - u'0');
-    return 36 + ((folded * 2654435761u) >> 16) % 28;
-}
-
-unsigned PairBit(char16_t first, char16_t second)
-{
-    return ((static_cast<uint32_t>(first) * 65599u + second) * 2654435761u) >> 24;
-}
-
 }  // namespace
-
-void SearchMasks::Add(std::u16string_view text)
-{
-    char16_t previous = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = FoldAscii(text[i]);
-        chars |= uint64_t{1} << CharBit(c);
-        if (i > 0) {
-            const unsigned bit = PairBit(previous, c);
-            pairs[bit >> 6] |= uint64_t{1} << (bit & 63);
-        }
-        previous = c;
-    }
-}
-
-bool SearchMasks::Covers(const SearchMasks& wanted) const
-{
-    return (chars & wanted.chars) == wanted.chars && (pairs[0] & wanted.pairs[0]) == wanted.pairs[0] &&
-           (pairs[1] & wanted.pairs[1]) == wanted.pairs[1] && (pairs[2] & wanted.pairs[2]) == wanted.pairs[2] &&
-           (pairs[3] & wanted.pairs[3]) == wanted.pairs[3];
-}
 
 CSearchPattern::CSearchPattern(std::u16string_view text) : text_(text)
 {
@@ -72,8 +32,6 @@ CSearchPattern::CSearchPattern(std::u16string_view text) : text_(text)
         if (c == u'\0')
             holdsZero_ = true;
     }
-    masks_.Add(folded_);
-    decided_ = folded_.size() == 1 && IsLetterOrDigit(folded_[0]);
 }
 
 bool CSearchPattern::OccursIn(std::u16string_view text) const

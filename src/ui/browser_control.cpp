@@ -2,6 +2,8 @@
 
 #include <QAction>
 
+#include "ui/browser_lockdown.h"
+
 #include <cctype>
 
 namespace {
@@ -30,7 +32,10 @@ bool IsUnsafeInAddress(int c)
 
 }  // namespace
 
-CBrowserPage::CBrowserPage(QObject* parent) : QWebEnginePage(parent) {}
+CBrowserPage::CBrowserPage(QObject* parent) : QWebEnginePage(LockedDownProfile(), parent)
+{
+    RefusePermissionRequests(this);
+}
 
 bool CBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {
@@ -69,6 +74,8 @@ bool CNewWindowCatcher::acceptNavigationRequest(const QUrl& url, NavigationType,
 CExplorer1::CExplorer1(QWidget* parent) : QWebEngineView(parent), page_(new CBrowserPage(this))
 {
     setPage(page_);
+    // No menu with "Save page", "View source" or the developer tools.
+    setContextMenuPolicy(Qt::NoContextMenu);
     connect(page_->action(QWebEnginePage::Back), &QAction::changed, this,
             [this] { ReportCommandState(CSC_NAVIGATEBACK, QWebEnginePage::Back); });
     connect(page_->action(QWebEnginePage::Forward), &QAction::changed, this,

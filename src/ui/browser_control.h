@@ -2,7 +2,8 @@
 // The browser control of the main window over Qt WebEngine. Every
 // navigation, of the top-level page and of each frame, is offered to the
 // event sink before it happens and can be cancelled there; the history
-// commands' enabled state is reported as it changes.
+// commands' enabled state is reported as it changes. The pages run in the
+// locked-down profile of ui/browser_lockdown.h, with no context menu.
 #include <QWebEnginePage>
 #include <QWebEngineView>
 

@@ -11,6 +11,7 @@
 #include <QListView>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolTip>
@@ -41,6 +42,34 @@ constexpr FilterPlace kFilterPlaces[kHotspotCategories] = {
     {CATEGORY_ADDRESSES, IDC_FINDER_ADDRESSES, 137, 149}, {CATEGORY_REGIONS, IDC_FINDER_REGIONS, 201, 149},
     {CATEGORY_OPERATORS, IDC_FINDER_OPERATORS, 265, 60}, {CATEGORY_SSID, IDC_FINDER_SSID, 329, 58},
 };
+
+// The filter boxes are narrow for their All entries: their drop-down button
+// gives up some of the style's width to the text.
+class CFilterBoxStyle : public QProxyStyle {
+public:
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl part,
+                         const QWidget* widget) const override
+    {
+        constexpr int kTakenFromButton = 9;
+        QRect rect = QProxyStyle::subControlRect(control, option, part, widget);
+        if (control != CC_ComboBox || rect.width() <= kTakenFromButton)
+            return rect;
+        const bool rightToLeft = option->direction == Qt::RightToLeft;
+        if (part == SC_ComboBoxEditField)
+            rightToLeft ? rect.adjust(-kTakenFromButton, 0, 0, 0) : rect.adjust(0, 0, kTakenFromButton, 0);
+        else if (part == SC_ComboBoxArrow)
+            rightToLeft ? rect.adjust(0, 0, -kTakenFromButton, 0) : rect.adjust(kTakenFromButton, 0, 0, 0);
+        return rect;
+    }
+};
+
+QStyle* FilterBoxStyle()
+{
+    // Shared by every finder window for as long as the program runs: a
+    // widget does not own its style.
+    static QStyle* const style = new CFilterBoxStyle;
+    return style;
+}
 
 QString ToQString(std::u16string_view text)
 {
@@ -132,6 +161,7 @@ CWiFiFinderDlg::CWiFiFinderDlg(CContentManager* content, QWidget* parent)
       inactiveReset_(MakeResetIcon(QColor(160, 160, 160)))
 {
     setWindowTitle(QString::fromStdU16String(LoadResourceString(IDS_WIFI_FINDER)));
+    setFont(DialogFont());
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     // Tooltips show even while the window is not the active one.
     setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -157,6 +187,7 @@ void CWiFiFinderDlg::CreateControls()
 
     for (const FilterPlace& place : kFilterPlaces) {
         auto* box = new QComboBox(this);
+        box->setStyle(FilterBoxStyle());
         auto* model = new CFilterBoxModel(view_.Box(place.category), box);
         // A box may offer a value of every record: keep it from measuring them all.
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -51,6 +51,7 @@ CHotspotDetailDlg::CHotspotDetailDlg(const CHotspotRecord& record, QWidget* pare
     : QDialog(parent), record_(record)
 {
     setWindowTitle(QStringLiteral("Hotspot Details"));
+    setFont(DialogFont());
     setFixedSize(DialogUnitsToPixelsX(260), DialogUnitsToPixelsY(220));
     for (const DetailRow& row : kRows) {
         auto* label = new QLabel(QString::fromLatin1(row.label), this);

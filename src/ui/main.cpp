@@ -12,8 +12,8 @@ int main(int, char**)
     QApplication application(arguments.Count(), arguments.Values());
     CQtMessagePresenter presenter;
     SetMessagePresenter(&presenter);
-    int exitCode = 0;
-    {
+    int exitCode = 1;
+    if (CheckStartRights()) {
         CNVXClientWinDlg window;
         exitCode = RunMainWindow(window);
     }

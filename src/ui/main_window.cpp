@@ -170,6 +170,7 @@ void CNVXClientWinDlg::BuildMenu()
 void CNVXClientWinDlg::BuildControls(const BrowserFactory& makeBrowser)
 {
     client_ = new QWidget(this);
+    client_->setFont(DialogFont());
     PaintWhite(client_);
     const MainWindowLayout places = TemplateLayout();
 
@@ -178,6 +179,11 @@ void CNVXClientWinDlg::BuildControls(const BrowserFactory& makeBrowser)
 
     statusText_ = new QLabel(QStringLiteral("Offline"), client_);
     statusText_->setTextFormat(Qt::PlainText);
+    // The status is told by its colour: strokes drawn without smoothing
+    // keep the whole colour even in the dialogs' small font.
+    QFont statusFont = DialogFont();
+    statusFont.setStyleStrategy(QFont::NoAntialias);
+    statusText_->setFont(statusFont);
     statusText_->setGeometry(places.statusText);
     PaintWhite(statusText_);
     RepaintStatus(false);

@@ -1,5 +1,8 @@
 #include "ui/main_window_layout.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+
 #include <algorithm>
 
 namespace {
@@ -28,6 +31,43 @@ QRect DialogUnitsToPixels(const QRect& units)
 {
     return QRect(DialogUnitsToPixelsX(units.x()), DialogUnitsToPixelsY(units.y()),
                  DialogUnitsToPixelsX(units.width()), DialogUnitsToPixelsY(units.height()));
+}
+
+QSize DialogBaseUnitsOf(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int letters =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return QSize((letters / 26 + 1) / 2, metrics.height());
+}
+
+namespace {
+
+QFont FitDialogFont(const QFont& base)
+{
+    constexpr int kLargest = 16;
+    constexpr int kSmallest = 8;
+    QFont condensed = base;
+    condensed.setStretch(QFont::Condensed);
+    for (int pixels = kLargest; pixels > kSmallest; --pixels) {
+        for (QFont font : {base, condensed}) {
+            font.setPixelSize(pixels);
+            const QSize units = DialogBaseUnitsOf(font);
+            if (units.width() <= kDialogBaseUnitX && units.height() <= kDialogBaseUnitY)
+                return font;
+        }
+    }
+    QFont font = condensed;
+    font.setPixelSize(kSmallest);
+    return font;
+}
+
+}  // namespace
+
+QFont DialogFont()
+{
+    static const QFont font = FitDialogFont(QApplication::font());
+    return font;
 }
 
 QSize TemplateClientSize()

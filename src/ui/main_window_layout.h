@@ -2,6 +2,7 @@
 // Geometry of the main window: the dialog template's places in pixels, and
 // the rule that keeps the status line at the bottom when the window is
 // resized.
+#include <QFont>
 #include <QRect>
 #include <QSize>
 
@@ -14,6 +15,16 @@ inline constexpr int kDialogBaseUnitY = 13;
 int DialogUnitsToPixelsX(int units);
 int DialogUnitsToPixelsY(int units);
 QRect DialogUnitsToPixels(const QRect& units);
+
+// The dialog base units of a font, measured as the platform measures its
+// dialog font: the average width of the letters A-Z and a-z, rounded, and
+// the height of a line.
+QSize DialogBaseUnitsOf(const QFont& font);
+// The font of every window laid out in dialog units: the application's font
+// family, or its condensed face, at the largest pixel size whose base units
+// stay within kDialogBaseUnitX by kDialogBaseUnitY, so that each text has
+// the room the templates planned for it. Made once.
+QFont DialogFont();
 
 // The distance between the browser and the status line.
 inline constexpr int kBrowserGap = 3;

@@ -9,7 +9,9 @@ class CNVXClientWinDlg;
 // command line: Qt gets the program name only, and, when the program runs as
 // root, the switch that lets Qt WebEngine start without its sandbox (which
 // it refuses to use as root); the sandbox is then switched off for this
-// process alone.
+// process alone. The engine's switches and developer-tools port are not
+// taken from the environment either, and no shader cache is kept below the
+// home folder.
 class CQtStartArguments {
 public:
     CQtStartArguments();
@@ -21,6 +23,14 @@ private:
     std::vector<char*> pointers_;
     int count_ = 0;
 };
+
+// The program changes its own folder, the machine store and the system's
+// wireless networks, so it runs with administrator rights only. Without the
+// rights to change its folder and the machine store it says so (caption
+// 109, no owner) and returns false: the program then ends with exit code 1
+// before any window exists, instead of failing later as if files were
+// missing.
+bool CheckStartRights();
 
 // Runs the main window as the program: its start-up checks, then the window
 // until it is closed. Returns the process exit code: 1 when the start-up

@@ -48,6 +48,7 @@ CWizardPageDlg::CWizardPageDlg(int width, int height, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint)
 {
     setWindowTitle(QStringLiteral("EQA Wizard"));
+    setFont(DialogFont());
     setFixedSize(DialogUnitsToPixelsX(width), DialogUnitsToPixelsY(height));
     auto* picture = new QLabel(this);
     picture->setPixmap(QPixmap(QString::fromLatin1(kWizardPictureResource)));

@@ -20,7 +20,7 @@ TEST(MessageBoxes, CaptionAndTextComeFromTheTable)
 TEST(MessageBoxes, UnknownIdsGiveEmptyTexts)
 {
     MessageRecorder recorder;
-    ShowResourceMessage(nullptr, 99, 120, MB_OK);
+    ShowResourceMessage(nullptr, 99, 121, MB_OK);
     EXPECT_EQ(recorder.messages.at(0).caption, u"");
     EXPECT_EQ(recorder.messages.at(0).text, u"");
 }
@@ -42,4 +42,7 @@ TEST(StringTable, KeepsTheExactTexts)
               u"OLE initialization failed.  Make sure that the OLE libraries are the correct version.");
     EXPECT_EQ(LoadResourceString(IDS_APP_TITLE), u"Nuvella Connect");
     EXPECT_EQ(LoadResourceString(IDS_RESET_FILTERS), u"Reset filters");
+    EXPECT_EQ(LoadResourceString(IDS_ADMIN_RIGHTS_NEEDED),
+              u"Administrator rights are needed to run Nuvella Connect. Start it from the applications menu and "
+              u"enter an administrator password when asked.");
 }

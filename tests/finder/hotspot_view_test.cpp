@@ -447,6 +447,21 @@ bool PlainSearch(const CHotspotRecord& record, const std::u16string& text)
     return false;
 }
 
+// The view shows exactly the records that the plain rule finds.
+void ExpectSearchAgreesWithThePlainRule(CHotspotView& view, const CHotspotList& list, const std::u16string& text)
+{
+    view.SetSearchText(text);
+    std::vector<const CHotspotRecord*> shown, expected;
+    for (size_t row = 0; row < view.RowCount(); ++row)
+        shown.push_back(view.RecordAtRow(row));
+    for (const auto& record : list.Records())
+        if (PlainSearch(record, text))
+            expected.push_back(&record);
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shown, expected) << ToUtf8(text);
+}
+
 TEST_F(HotspotViewTest, SearchAgreesWithThePlainRuleOnManyTexts)
 {
     // Short texts over a small alphabet, so that characters and pairs repeat.
@@ -471,18 +486,42 @@ TEST_F(HotspotViewTest, SearchAgreesWithThePlainRuleOnManyTexts)
     std::vector<std::u16string> texts = {u"a", u"B", u"1", u"\u00e9", u"\u00c9", u" ", u",", u"ab", u"Ab", u"xy"};
     for (int i = 0; i < 300; ++i)
         texts.push_back(FromAnsi(word(1 + next() % 4).substr(1, 1 + next() % 4)));
-    for (const auto& text : texts) {
-        view.SetSearchText(text);
-        std::vector<const CHotspotRecord*> shown, expected;
-        for (size_t row = 0; row < view.RowCount(); ++row)
-            shown.push_back(view.RecordAtRow(row));
-        for (const auto& record : list.Records())
-            if (PlainSearch(record, text))
-                expected.push_back(&record);
-        std::sort(shown.begin(), shown.end());
-        std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(shown, expected) << ToUtf8(text);
-    }
+    for (const auto& text : texts)
+        ExpectSearchAgreesWithThePlainRule(view, list, text);
+}
+
+TEST_F(HotspotViewTest, SearchOverTheWholeListAgreesWithThePlainRuleOnEdgeTexts)
+{
+    // Bytes whose characters lie outside Latin-1, a zero byte inside a field,
+    // fields long enough for the sixteen-at-a-time scan, and neighbouring
+    // records whose texts would join into a match.
+    std::vector<HotspotRow> rows = {Row("Cafe", "Euro \x80 Bar", "Net\x81"), Row("Cafe", "Caf\xe9", "CAF\xc9")};
+    HotspotRow zero = Row("Cafe", std::string("Ze\0ro", 5));
+    rows.push_back(zero);
+    HotspotRow longText = Row("Cafe", "Long");
+    longText.description = std::string(40, 'x') + "Needle";
+    rows.push_back(longText);
+    rows.push_back(Row("Cafe", "Alpha", "Beta"));
+    rows.push_back(Row("Cafe", "Omega", "Zed"));
+    Open(rows);
+    const std::u16string cases[] = {
+        u"\u20ac",  u"\u0080", u"net\u0081", u"caf\u00e9", u"CAF\u00c9", u"\u4e2d", u"xneedle", u"needle",
+        u"NEEDLES", u"x",      u"zedalpha",  u"betaomega", u"a",         u"e",      u"street",  u"euro \u20ac bar",
+        std::u16string(u"ze\0ro", 5),        std::u16string(u"\0", 1),   u"ze",     u"ro",
+    };
+    for (const auto& text : cases)
+        ExpectSearchAgreesWithThePlainRule(view, list, text);
+}
+
+TEST_F(HotspotViewTest, SearchFindsRecordsOfEveryReadOfTheList)
+{
+    // A list read twice without clearing: the search covers both reads.
+    Open({Row("Cafe", "First Harbour"), Row("Cafe", "Other")});
+    ASSERT_EQ(list.ReadFile(FromUtf8(folder.Write("more.csv", CsvFile({Row("Inn", "Second Harbour")})).string())),
+              CSV_OK);
+    view.Reload();
+    view.SetSearchText(u"harbour");
+    EXPECT_EQ(Shown(), (Texts{u"First Harbour", u"Second Harbour"}));
 }
 
 }  // namespace

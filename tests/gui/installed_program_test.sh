@@ -45,26 +45,8 @@ out=$(QT_QPA_PLATFORM=offscreen timeout 120 "$driver" "$folder" startup 2>"$work
 listing | diff "$work/before" - || fail "the start-up wrote files"
 
 # 2. The installed program.
-cat >"$work/real.sh" <<'SH'
-set -u
-folder=$1
-QT_QPA_PLATFORM=xcb timeout 120 "$folder/nuvella-connect" 2>/dev/null &
-pid=$!
-win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nuvella Connect$' | head -n 1)
-if [ -z "$win" ]; then
-  echo "no window titled Nuvella Connect" >&2
-  kill "$pid"; wait "$pid"; exit 10
-fi
-if ! xprop -id "$win" WM_TRANSIENT_FOR | grep -q 'window id'; then
-  echo "the window is not a dialog owned by another window" >&2
-  kill "$pid"; wait "$pid"; exit 11
-fi
-sleep 0.5
-xdotool windowfocus --sync "$win" key Return
-wait "$pid"
-SH
 code=0
-xvfb-run -a bash "$work/real.sh" "$folder" || code=$?
+xvfb-run -a bash "$(dirname "$0")/../support/answer_window.sh" "$folder/nuvella-connect" owned key Return || code=$?
 [ "$code" -eq 1 ] || fail "the installed program's exit code $code, expected 1"
 listing | diff "$work/before" - || fail "the installed program wrote files"
 echo "PASS"

@@ -21,6 +21,7 @@
 #include "support/message_recorder.h"
 #include "support/qt_application.h"
 #include "support/service_simulator.h"
+#include "support/text_fit.h"
 #include "ui/hotspot_details_window.h"
 
 namespace {
@@ -314,5 +315,24 @@ TEST(FinderWindowUpdate, WorksWithoutInputThenReloadsAndTells)
     EXPECT_EQ(content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
 }
 #endif
+
+}  // namespace
+
+namespace {
+
+TEST_F(FinderWindowTest, EveryTextFitsItsControlAtTheOpeningSize)
+{
+    HotspotRow longest = Row("Convention Centre", "Lighthouse Gallery 45", true);
+    longest.street = "400 Victoria Road, Unit 20";
+    longest.ssids = "Partner Hotspot,CityLink Open";
+    longest.region = "Highlands";
+    longest.op = "Skyline Mobile";
+    longest.description = "Departure lounge, gates 1-12";
+    Open({Row("Cafe", "Harbour Cafe"), longest, Row("Library", "Abbey Hall 3")});
+    QApplication::processEvents();
+    for (const std::string& text : ClippedTexts(*window))
+        ADD_FAILURE() << text;
+    SaveWindowPicture(*window, QStringLiteral("finder"));
+}
 
 }  // namespace

@@ -138,8 +138,8 @@ int main(int argc, char** argv)
     WizardWalkInput wizard;
     if (mode == "wizard")
         wizard = {QString::fromLocal8Bit(argv[3]), ReadPassword(), QString::fromLocal8Bit(argv[4])};
-    int exitCode = 0;
-    {
+    int exitCode = 1;
+    if (CheckStartRights()) {
         CNVXClientWinDlg window;
         QTimer giveUp;
         giveUp.setSingleShot(true);

@@ -125,8 +125,11 @@ std::string Description(NMDeviceWifi* device)
     const char* vendor = nm_device_get_vendor(NM_DEVICE(device));
     const char* product = nm_device_get_product(NM_DEVICE(device));
     std::string description = vendor ? vendor : "";
-    if (product && *product)
-        description += (description.empty() ? "" : " ") + std::string(product);
+    if (product && *product) {
+        if (!description.empty())
+            description += ' ';
+        description += product;
+    }
     return description.empty() ? InterfaceName(device) : description;
 }
 

@@ -1,0 +1,46 @@
+#pragma once
+// The list's record order (CompareRecords) computed without comparing
+// records with each other: the distinct texts of each key field are ranked
+// once, texts equal without regard to ASCII case sharing a rank, and the
+// records are then ordered by their three ranks with counting passes.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "finder/hotspot_record.h"
+
+// Numbers distinct texts in the order they are first met, keeping a copy of
+// each, so that looking one up never touches the texts met before.
+class CTextNumbers {
+public:
+    uint32_t Number(std::u16string_view text);
+    size_t Count() const { return starts_.size(); }
+    std::u16string_view Text(uint32_t number) const;
+    // The rank of every number in CompareNoCase order; equal texts share one.
+    std::vector<uint32_t> FoldedRanks() const;
+
+private:
+    void Grow();
+
+    // The hash's high half over number + 1; 0 for a free slot.
+    std::vector<uint64_t> slots_;
+    std::vector<uint64_t> hashes_;
+    std::vector<uint32_t> starts_;
+    std::u16string pool_;
+};
+
+class CRecordOrder {
+public:
+    // Takes the next record's keys; best called while its texts are at hand.
+    void Add(const CHotspotRecord& record);
+    size_t Count() const { return keys_[0].size(); }
+    // The records added, in list order: element p is the number (order of
+    // adding) of the record at position p. Empties this.
+    std::vector<uint32_t> TakeOrder();
+
+private:
+    std::array<CTextNumbers, 3> numbers_;
+    std::array<std::vector<uint32_t>, 3> keys_;
+};
