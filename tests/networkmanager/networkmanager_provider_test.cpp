@@ -48,16 +48,6 @@ const testing::Environment* const kBusEnvironment = testing::AddGlobalTestEnviro
 
 constexpr char kDevicePath[] = "/org/freedesktop/NetworkManager/Devices/";
 
-using Credentials = std::pair<std::u16string, std::u16string>;
-
-std::optional<Credentials> SavedCredentials()
-{
-    Credentials saved;
-    if (!LoadCredentials(saved.first, saved.second))
-        return std::nullopt;
-    return saved;
-}
-
 // A provisioning installation whose WLAN provider is the NetworkManager
 // one, with a short bound so that a stalled peer costs little.
 class NetworkManagerTest : public testing::Test {
@@ -159,7 +149,7 @@ TEST_F(NetworkManagerTest, ProvisioningCreatesTheSecureConnectionOnTheChosenDevi
         EXPECT_FALSE(HasValue(s, "802-1x", "password-flags"));
         const GVariantPointer secrets = peer.Secrets(connections[0], "802-1x");
         EXPECT_EQ(StringValue(secrets.get(), "802-1x", "password"), ToUtf8(password));
-        EXPECT_EQ(SavedCredentials(), Credentials(c.user, password));
+        EXPECT_EQ(SavedCredentials(), StoredCredentials(c.user, password));
     }
 }
 
@@ -208,7 +198,7 @@ TEST_F(NetworkManagerTest, ProfilesOutsideWhatCanBeCarriedOverLeaveNetworkManage
         EXPECT_FALSE(api.ProvisionSecureNetwork(guids[0], u"alice@partner.org", u"secret", setup.content));
         EXPECT_TRUE(peer.Connections().empty());
         // As the binding keeps them: saved before the profile was tried.
-        EXPECT_EQ(SavedCredentials(), Credentials(u"alice@partner.org", u"secret"));
+        EXPECT_EQ(SavedCredentials(), StoredCredentials(u"alice@partner.org", u"secret"));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/text.h"
+#include "credentials/credential_store.h"
 #include "wlan/profile_template.h"
 #include "wlan/wlan_api.h"
 
@@ -64,4 +65,12 @@ std::vector<InterfaceGuid> ProvisioningInstallation::Guids() const
     for (const auto& record : records)
         guids.push_back(record.guid);
     return guids;
+}
+
+std::optional<StoredCredentials> SavedCredentials()
+{
+    StoredCredentials saved;
+    if (!LoadCredentials(saved.first, saved.second))
+        return std::nullopt;
+    return saved;
 }

@@ -5,7 +5,9 @@
 // inside and any extra settings lines, and the shipped profile template.
 // The WLAN provider is the test's to add.
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/content_manager.h"
@@ -30,3 +32,8 @@ public:
 // its lines joined.
 std::string ShippedProfileTemplate();
 std::string JoinedLines(std::string text);
+
+// The user name and password in the machine store, as the store gives them
+// back; none when none are stored.
+using StoredCredentials = std::pair<std::u16string, std::u16string>;
+std::optional<StoredCredentials> SavedCredentials();

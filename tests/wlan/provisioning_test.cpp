@@ -70,16 +70,6 @@ public:
     }
 };
 
-using Credentials = std::pair<std::u16string, std::u16string>;
-
-std::optional<Credentials> SavedCredentials()
-{
-    Credentials saved;
-    if (!LoadCredentials(saved.first, saved.second))
-        return std::nullopt;
-    return saved;
-}
-
 std::string Utf8(std::u16string_view text)
 {
     return ToUtf8(text);
@@ -140,7 +130,7 @@ TEST(Provisioning, OakcellUsersGiveTheirEncodedName)
         EXPECT_EQ(EapXPathValue(profile.eapUserData, kEapUsername), Utf8(networkUser));
         EXPECT_EQ(EapXPathValue(profile.eapUserData, kEapPassword), Utf8(password));
         // The store keeps what the user typed.
-        EXPECT_EQ(SavedCredentials(), Credentials(c.user, password));
+        EXPECT_EQ(SavedCredentials(), StoredCredentials(c.user, password));
     }
 }
 
@@ -180,7 +170,7 @@ TEST(Provisioning, RunningAgainReplacesProfileAndUserData)
     ASSERT_EQ(profiles.size(), 1u);
     EXPECT_EQ(EapXPathValue(profiles[0].eapUserData, kEapUsername), "second@nuvella.net");
     EXPECT_EQ(EapXPathValue(profiles[0].eapUserData, kEapPassword), "two");
-    EXPECT_EQ(SavedCredentials(), Credentials(u"second@nuvella.net", u"two"));
+    EXPECT_EQ(SavedCredentials(), StoredCredentials(u"second@nuvella.net", u"two"));
 }
 
 TEST(Provisioning, TemplatesAreReadAsJoinedLines)
@@ -247,7 +237,7 @@ TEST(Provisioning, ATemplateThatCannotBeUsedFailsAfterTheCredentialsWereSaved)
         damage(setup.Template());
         const CWlanApi api;
         EXPECT_FALSE(api.ProvisionSecureNetwork(setup.Guids().at(0), u"bob@nuvella.net", u"pw", setup.content));
-        EXPECT_EQ(SavedCredentials(), Credentials(u"bob@nuvella.net", u"pw"));
+        EXPECT_EQ(SavedCredentials(), StoredCredentials(u"bob@nuvella.net", u"pw"));
         EXPECT_TRUE(setup.State().at(0).profiles.empty());
     }
 }
@@ -286,7 +276,7 @@ TEST(Provisioning, FailuresOfTheOtherSteps)
         const CWlanApi api;
         EXPECT_FALSE(api.ProvisionSecureNetwork(wlan0, c.user, c.password, setup.content));
         if (c.credentialsSaved) {
-            EXPECT_EQ(SavedCredentials(), Credentials(c.user, c.password));
+            EXPECT_EQ(SavedCredentials(), StoredCredentials(c.user, c.password));
         } else {
             EXPECT_EQ(SavedCredentials(), std::nullopt);
         }
@@ -310,7 +300,7 @@ TEST(Provisioning, AnInterfaceTheServiceDoesNotKnowOrAServiceThatDoesNotAnswer)
     const InterfaceGuid wlan0 = setup.Guids().at(0);
     WriteWholeFile(SimulatedWlanStateFile(setup.installation.Path()), "damaged");
     EXPECT_FALSE(api.ProvisionSecureNetwork(wlan0, u"bob@nuvella.net", u"pw", setup.content));
-    EXPECT_EQ(SavedCredentials(), Credentials(u"bob@nuvella.net", u"pw"));
+    EXPECT_EQ(SavedCredentials(), StoredCredentials(u"bob@nuvella.net", u"pw"));
 }
 
 TEST(EnumerateInterfaces, EveryInterfaceInTheServicesOrder)

@@ -196,14 +196,19 @@ struct CallTarget {
     NMDeviceWifi* device = nullptr;
 };
 
-uint32_t FindTarget(void* handle, const uint8_t* guid, CallTarget& target)
+// Runs a call's body on the handle's client, within the call's bound, with
+// the device of the GUID.
+template <typename Body>
+uint32_t OnDevice(void* handle, const uint8_t* guid, Body body)
 {
+    CallTarget target;
     target.open = FindClient(handle);
     if (!target.open)
         return NVXWLAN_ERROR_INVALID_HANDLE;
+    const NetworkManagerClient::Call call(*target.open->client, CallBound());
     target.objects = target.open->client->Objects();
     target.device = FindDevice(target.objects, guid);
-    return target.device ? NVXWLAN_ERROR_SUCCESS : NVXWLAN_ERROR_NOT_FOUND;
+    return target.device ? body(target) : NVXWLAN_ERROR_NOT_FOUND;
 }
 
 // A profile is checked as it will be written, with a stand-in user, so that
@@ -281,30 +286,25 @@ uint32_t WlanQueryInterface(void* hClientHandle, const uint8_t* pInterfaceGuid, 
             return NVXWLAN_ERROR_INVALID_PARAMETER;
         if (OpCode != wlan_intf_opcode_current_connection)
             return NVXWLAN_ERROR_NOT_SUPPORTED;
-        OpenClient* open = FindClient(hClientHandle);
-        if (!open)
-            return NVXWLAN_ERROR_INVALID_HANDLE;
-        const NetworkManagerClient::Call call(*open->client, CallBound());
-        CallTarget target;
-        if (const uint32_t error = FindTarget(hClientHandle, pInterfaceGuid, target))
-            return error;
-        NMAccessPoint* accessPoint = nm_device_wifi_get_active_access_point(target.device);
-        if (!accessPoint)
-            return NVXWLAN_ERROR_INVALID_STATE;
-        GBytes* ssidBytes = nm_access_point_get_ssid(accessPoint);
-        gsize size = 0;
-        const void* ssid = ssidBytes ? g_bytes_get_data(ssidBytes, &size) : nullptr;
-        uint8_t bssid[6];
-        ParseBssid(nm_access_point_get_bssid(accessPoint), bssid);
-        WLAN_CONNECTION_ATTRIBUTES* attributes = NewConnectionAttributes(
-            InterfaceState(target.device), {static_cast<const char*>(ssid), ssid ? size : 0}, bssid);
-        if (!attributes)
-            return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
-        *pdwDataSize = sizeof(WLAN_CONNECTION_ATTRIBUTES);
-        *ppData = attributes;
-        if (pWlanOpcodeValueType)
-            *pWlanOpcodeValueType = wlan_opcode_value_type_query_only;
-        return NVXWLAN_ERROR_SUCCESS;
+        return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
+            NMAccessPoint* accessPoint = nm_device_wifi_get_active_access_point(target.device);
+            if (!accessPoint)
+                return NVXWLAN_ERROR_INVALID_STATE;
+            GBytes* ssidBytes = nm_access_point_get_ssid(accessPoint);
+            gsize size = 0;
+            const void* ssid = ssidBytes ? g_bytes_get_data(ssidBytes, &size) : nullptr;
+            uint8_t bssid[6];
+            ParseBssid(nm_access_point_get_bssid(accessPoint), bssid);
+            WLAN_CONNECTION_ATTRIBUTES* attributes = NewConnectionAttributes(
+                InterfaceState(target.device), {static_cast<const char*>(ssid), ssid ? size : 0}, bssid);
+            if (!attributes)
+                return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
+            *pdwDataSize = sizeof(WLAN_CONNECTION_ATTRIBUTES);
+            *ppData = attributes;
+            if (pWlanOpcodeValueType)
+                *pWlanOpcodeValueType = wlan_opcode_value_type_query_only;
+            return NVXWLAN_ERROR_SUCCESS;
+        });
     });
 }
 
@@ -318,29 +318,25 @@ uint32_t WlanSetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, uint
         if (!pInterfaceGuid || !strProfileXml || pReserved || !pdwReasonCode)
             return NVXWLAN_ERROR_INVALID_PARAMETER;
         *pdwReasonCode = NVXWLAN_REASON_CODE_SUCCESS;
-        OpenClient* open = FindClient(hClientHandle);
-        if (!open)
-            return NVXWLAN_ERROR_INVALID_HANDLE;
-        const NetworkManagerClient::Call call(*open->client, CallBound());
-        CallTarget target;
-        if (const uint32_t error = FindTarget(hClientHandle, pInterfaceGuid, target))
-            return error;
-        std::optional<SecureNetworkProfile> profile = ParseSecureNetworkProfile(Utf8Argument(strProfileXml));
-        if (!profile || !CanBecomeConnection(*profile, InterfaceName(target.device))) {
-            *pdwReasonCode = NVXWLAN_REASON_CODE_UNKNOWN;
-            return NVXWLAN_ERROR_BAD_PROFILE;
-        }
-        const auto pending = FindPending(*open, pInterfaceGuid, profile->name);
-        const bool exists =
-            pending != open->pending.end() || FindConnection(target.objects, target.device, profile->name);
-        if (exists && !bOverwrite)
-            return NVXWLAN_ERROR_ALREADY_EXISTS;
-        if (pending != open->pending.end())
-            open->pending.erase(pending);
-        PendingProfile item{{}, std::move(*profile)};
-        std::memcpy(item.interfaceGuid.data(), pInterfaceGuid, item.interfaceGuid.size());
-        open->pending.push_back(std::move(item));
-        return NVXWLAN_ERROR_SUCCESS;
+        return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
+            std::optional<SecureNetworkProfile> profile = ParseSecureNetworkProfile(Utf8Argument(strProfileXml));
+            if (!profile || !CanBecomeConnection(*profile, InterfaceName(target.device))) {
+                *pdwReasonCode = NVXWLAN_REASON_CODE_UNKNOWN;
+                return NVXWLAN_ERROR_BAD_PROFILE;
+            }
+            OpenClient& open = *target.open;
+            const auto pending = FindPending(open, pInterfaceGuid, profile->name);
+            const bool exists =
+                pending != open.pending.end() || FindConnection(target.objects, target.device, profile->name);
+            if (exists && !bOverwrite)
+                return NVXWLAN_ERROR_ALREADY_EXISTS;
+            if (pending != open.pending.end())
+                open.pending.erase(pending);
+            PendingProfile item{{}, std::move(*profile)};
+            std::memcpy(item.interfaceGuid.data(), pInterfaceGuid, item.interfaceGuid.size());
+            open.pending.push_back(std::move(item));
+            return NVXWLAN_ERROR_SUCCESS;
+        });
     });
 }
 
@@ -350,26 +346,21 @@ uint32_t WlanGetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, cons
     return Guarded([&] {
         if (!pInterfaceGuid || !strProfileName || pReserved || !pstrProfileXml)
             return NVXWLAN_ERROR_INVALID_PARAMETER;
-        OpenClient* open = FindClient(hClientHandle);
-        if (!open)
-            return NVXWLAN_ERROR_INVALID_HANDLE;
-        const NetworkManagerClient::Call call(*open->client, CallBound());
-        CallTarget target;
-        if (const uint32_t error = FindTarget(hClientHandle, pInterfaceGuid, target))
-            return error;
-        const std::string name = Utf8Argument(strProfileName);
-        NMRemoteConnection* connection = FindConnection(target.objects, target.device, name);
-        if (!connection)
-            return NVXWLAN_ERROR_NOT_FOUND;
-        uint16_t* text = NewWideText(DescribeAsProfileDocument(NM_CONNECTION(connection)));
-        if (!text)
-            return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
-        *pstrProfileXml = text;
-        if (pdwFlags)
-            *pdwFlags = 0;
-        if (pdwGrantedAccess)
-            *pdwGrantedAccess = NVXWLAN_WRITE_ACCESS;
-        return NVXWLAN_ERROR_SUCCESS;
+        return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
+            NMRemoteConnection* connection =
+                FindConnection(target.objects, target.device, Utf8Argument(strProfileName));
+            if (!connection)
+                return NVXWLAN_ERROR_NOT_FOUND;
+            uint16_t* text = NewWideText(DescribeAsProfileDocument(NM_CONNECTION(connection)));
+            if (!text)
+                return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
+            *pstrProfileXml = text;
+            if (pdwFlags)
+                *pdwFlags = 0;
+            if (pdwGrantedAccess)
+                *pdwGrantedAccess = NVXWLAN_WRITE_ACCESS;
+            return NVXWLAN_ERROR_SUCCESS;
+        });
     });
 }
 
@@ -379,22 +370,17 @@ uint32_t WlanDeleteProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, c
     return Guarded([&] {
         if (!pInterfaceGuid || !strProfileName || pReserved)
             return NVXWLAN_ERROR_INVALID_PARAMETER;
-        OpenClient* open = FindClient(hClientHandle);
-        if (!open)
-            return NVXWLAN_ERROR_INVALID_HANDLE;
-        const NetworkManagerClient::Call call(*open->client, CallBound());
-        CallTarget target;
-        if (const uint32_t error = FindTarget(hClientHandle, pInterfaceGuid, target))
-            return error;
-        const std::string name = Utf8Argument(strProfileName);
-        const auto pending = FindPending(*open, pInterfaceGuid, name);
-        const bool wasPending = pending != open->pending.end();
-        if (wasPending)
-            open->pending.erase(pending);
-        NMRemoteConnection* connection = FindConnection(target.objects, target.device, name);
-        if (!connection)
-            return wasPending ? NVXWLAN_ERROR_SUCCESS : NVXWLAN_ERROR_NOT_FOUND;
-        return open->client->DeleteConnection(connection);
+        return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
+            const std::string name = Utf8Argument(strProfileName);
+            const auto pending = FindPending(*target.open, pInterfaceGuid, name);
+            const bool wasPending = pending != target.open->pending.end();
+            if (wasPending)
+                target.open->pending.erase(pending);
+            NMRemoteConnection* connection = FindConnection(target.objects, target.device, name);
+            if (!connection)
+                return wasPending ? NVXWLAN_ERROR_SUCCESS : NVXWLAN_ERROR_NOT_FOUND;
+            return target.open->client->DeleteConnection(connection);
+        });
     });
 }
 
@@ -405,40 +391,36 @@ uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInter
     return Guarded([&] {
         if (!pInterfaceGuid || !strProfileName || !strEapXmlUserData || !*strEapXmlUserData || pReserved)
             return NVXWLAN_ERROR_INVALID_PARAMETER;
-        OpenClient* open = FindClient(hClientHandle);
-        if (!open)
-            return NVXWLAN_ERROR_INVALID_HANDLE;
-        const NetworkManagerClient::Call call(*open->client, CallBound());
-        CallTarget target;
-        if (const uint32_t error = FindTarget(hClientHandle, pInterfaceGuid, target))
+        return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
+            OpenClient& open = *target.open;
+            // A connection already in NetworkManager has its own EAP
+            // settings; only a profile set on this handle takes user data.
+            const auto pending = FindPending(open, pInterfaceGuid, Utf8Argument(strProfileName));
+            if (pending == open.pending.end())
+                return NVXWLAN_ERROR_NOT_FOUND;
+            std::optional<EapUserCredentials> credentials;
+            {
+                SecretUtf8 document = SecretUtf8Argument(strEapXmlUserData);
+                credentials = ReadEapUserCredentials({document.data(), document.size()});
+                WipeString(document);
+            }
+            if (!credentials)
+                return NVXWLAN_ERROR_BAD_PROFILE;
+            NMRemoteConnection* existing = FindConnection(target.objects, target.device, pending->profile.name);
+            char* newUuid = existing ? nullptr : nm_utils_uuid_generate();
+            const std::string uuid = existing ? nm_connection_get_uuid(NM_CONNECTION(existing)) : newUuid;
+            g_free(newUuid);
+            uint32_t error = 0;
+            const GVariantPointer settings = BuildSecureConnection(
+                pending->profile, InterfaceName(target.device), uuid, SecureNetworkCaFile(), *credentials, error);
+            if (!settings)
+                return error;
+            error = existing ? open.client->UpdateConnection(existing, settings.get())
+                             : open.client->AddConnection(settings.get(), NM_SETTINGS_ADD_CONNECTION2_FLAG_TO_DISK);
+            if (error == NVXWLAN_ERROR_SUCCESS)
+                open.pending.erase(pending);
             return error;
-        // A connection already in NetworkManager has its own EAP settings;
-        // only a profile set on this handle can take the user data.
-        const auto pending = FindPending(*open, pInterfaceGuid, Utf8Argument(strProfileName));
-        if (pending == open->pending.end())
-            return NVXWLAN_ERROR_NOT_FOUND;
-        std::optional<EapUserCredentials> credentials;
-        {
-            SecretUtf8 document = SecretUtf8Argument(strEapXmlUserData);
-            credentials = ReadEapUserCredentials({document.data(), document.size()});
-            WipeString(document);
-        }
-        if (!credentials)
-            return NVXWLAN_ERROR_BAD_PROFILE;
-        NMRemoteConnection* existing = FindConnection(target.objects, target.device, pending->profile.name);
-        char* newUuid = existing ? nullptr : nm_utils_uuid_generate();
-        const std::string uuid = existing ? nm_connection_get_uuid(NM_CONNECTION(existing)) : newUuid;
-        g_free(newUuid);
-        uint32_t error = 0;
-        const GVariantPointer settings = BuildSecureConnection(pending->profile, InterfaceName(target.device), uuid,
-                                                               SecureNetworkCaFile(), *credentials, error);
-        if (!settings)
-            return error;
-        error = existing ? open->client->UpdateConnection(existing, settings.get())
-                         : open->client->AddConnection(settings.get(), NM_SETTINGS_ADD_CONNECTION2_FLAG_TO_DISK);
-        if (error == NVXWLAN_ERROR_SUCCESS)
-            open->pending.erase(pending);
-        return error;
+        });
     });
 }
 
