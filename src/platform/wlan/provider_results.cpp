@@ -78,15 +78,20 @@ void FillInterfaceInfo(WLAN_INTERFACE_INFO& info, std::string_view interfaceName
     info.isState = state;
 }
 
-WLAN_CONNECTION_ATTRIBUTES* NewConnectionAttributes(uint32_t state, std::string_view ssid, const uint8_t (&bssid)[6])
+uint32_t HandOutConnection(uint32_t state, std::string_view ssid, const uint8_t (&bssid)[6], uint32_t* pdwDataSize,
+                           void** ppData, uint32_t* pWlanOpcodeValueType)
 {
     auto* attributes = static_cast<WLAN_CONNECTION_ATTRIBUTES*>(std::calloc(1, sizeof(WLAN_CONNECTION_ATTRIBUTES)));
     if (!attributes)
-        return nullptr;
+        return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
     attributes->isState = state;
     DOT11_SSID& target = attributes->wlanAssociationAttributes.dot11Ssid;
     target.uSSIDLength = static_cast<uint32_t>(ssid.size());
     std::memcpy(target.ucSSID, ssid.data(), std::min(ssid.size(), sizeof target.ucSSID));
     std::memcpy(attributes->wlanAssociationAttributes.dot11Bssid, bssid, sizeof bssid);
-    return attributes;
+    *pdwDataSize = sizeof(WLAN_CONNECTION_ATTRIBUTES);
+    *ppData = attributes;
+    if (pWlanOpcodeValueType)
+        *pWlanOpcodeValueType = wlan_opcode_value_type_query_only;
+    return NVXWLAN_ERROR_SUCCESS;
 }

@@ -25,10 +25,10 @@ WLAN_INTERFACE_INFO_LIST* NewInterfaceList(std::size_t count);
 void FillInterfaceInfo(WLAN_INTERFACE_INFO& info, std::string_view interfaceName, std::string_view description,
                        uint32_t state);
 
-// The current connection as WlanQueryInterface reports it; the SSID length
-// is kept as reported even when only 32 bytes fit. Null when out of memory.
-WLAN_CONNECTION_ATTRIBUTES* NewConnectionAttributes(uint32_t state, std::string_view ssid,
-                                                   const uint8_t (&bssid)[6]);
+// Hands out the current connection as WlanQueryInterface reports it; the
+// SSID length is kept as reported even when only 32 bytes fit.
+uint32_t HandOutConnection(uint32_t state, std::string_view ssid, const uint8_t (&bssid)[6], uint32_t* pdwDataSize,
+                           void** ppData, uint32_t* pWlanOpcodeValueType);
 
 // Runs a call's body; nothing thrown leaves the library.
 template <typename Body>

@@ -295,15 +295,9 @@ uint32_t WlanQueryInterface(void* hClientHandle, const uint8_t* pInterfaceGuid, 
             const void* ssid = ssidBytes ? g_bytes_get_data(ssidBytes, &size) : nullptr;
             uint8_t bssid[6];
             ParseBssid(nm_access_point_get_bssid(accessPoint), bssid);
-            WLAN_CONNECTION_ATTRIBUTES* attributes = NewConnectionAttributes(
-                InterfaceState(target.device), {static_cast<const char*>(ssid), ssid ? size : 0}, bssid);
-            if (!attributes)
-                return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
-            *pdwDataSize = sizeof(WLAN_CONNECTION_ATTRIBUTES);
-            *ppData = attributes;
-            if (pWlanOpcodeValueType)
-                *pWlanOpcodeValueType = wlan_opcode_value_type_query_only;
-            return NVXWLAN_ERROR_SUCCESS;
+            return HandOutConnection(InterfaceState(target.device),
+                                     {static_cast<const char*>(ssid), ssid ? size : 0}, bssid, pdwDataSize, ppData,
+                                     pWlanOpcodeValueType);
         });
     });
 }

@@ -227,14 +227,7 @@ uint32_t WlanQueryInterface(void* hClientHandle, const uint8_t* pInterfaceGuid, 
             return NVXWLAN_ERROR_INVALID_STATE;
         uint8_t bssid[6];
         std::copy(item->bssid.begin(), item->bssid.end(), bssid);
-        WLAN_CONNECTION_ATTRIBUTES* attributes = NewConnectionAttributes(item->state, *item->ssid, bssid);
-        if (!attributes)
-            return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
-        *pdwDataSize = sizeof(WLAN_CONNECTION_ATTRIBUTES);
-        *ppData = attributes;
-        if (pWlanOpcodeValueType)
-            *pWlanOpcodeValueType = wlan_opcode_value_type_query_only;
-        return NVXWLAN_ERROR_SUCCESS;
+        return HandOutConnection(item->state, *item->ssid, bssid, pdwDataSize, ppData, pWlanOpcodeValueType);
     });
 }
 
