@@ -121,6 +121,17 @@ void CHotspotList::Clear()
     ++generation_;
 }
 
+void CHotspotList::ReplaceWith(CHotspotList&& loaded)
+{
+    Clear();
+    records_ = std::move(loaded.records_);
+    texts_ = std::move(loaded.texts_);
+    searched_ = std::move(loaded.searched_);
+    index_ = std::move(loaded.index_);
+    columnOrders_ = std::move(loaded.columnOrders_);
+    loaded.Clear();
+}
+
 void CHotspotList::DropCaches()
 {
     index_.reset();

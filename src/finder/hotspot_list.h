@@ -31,6 +31,9 @@ public:
     // first. Returns the ReadCsvFile result.
     int ReadFile(const std::u16string& path);
     void Clear();
+    // Takes over the records and caches of a list read elsewhere (another
+    // thread, say); that list is left empty. Counts as a Clear.
+    void ReplaceWith(CHotspotList&& loaded);
 
     const std::vector<CHotspotRecord>& Records() const { return records_; }
     // Changes with every Clear, so that holders of record indices can tell.

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolTip>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "app/message_box.h"
 #include "app/string_table.h"
@@ -95,6 +96,16 @@ QIcon MakeResetIcon(const QColor& colour)
     return QIcon(pixmap);
 }
 
+// Everything the window's opening needs of the list, made away from the
+// window's thread: the records, the filter boxes' values and the first order.
+std::shared_ptr<CHotspotList> ReadListForWindow(int sortColumn)
+{
+    auto list = std::make_shared<CHotspotList>();
+    list->Load();
+    list->CategoryIndex();
+    list->ColumnOrder(sortColumn);
+    return list;
+}
 
 }  // namespace
 
@@ -229,6 +240,11 @@ void CWiFiFinderDlg::CreateControls()
     table_->horizontalHeader()->setHighlightSections(false);
     table_->horizontalHeader()->setStretchLastSection(false);
     table_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    loadingNote_ = new QLabel(QStringLiteral("Loading the hotspot list..."), this);
+    loadingNote_->setAlignment(Qt::AlignCenter);
+    loadingNote_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    loadingNote_->setGeometry(table_->geometry());
+    loadingNote_->hide();
 
     update_ = new QPushButton(QStringLiteral("Update"), this);
     update_->setGeometry(DialogUnitsToPixels(QRect(306, 260, 50, 14)));
@@ -245,6 +261,7 @@ void CWiFiFinderDlg::CreateControls()
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { OnDoubleClickRow(index.row()); });
     connect(update_, &QPushButton::clicked, this, &CWiFiFinderDlg::OnUpdate);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(&loadWatcher_, &QFutureWatcherBase::finished, this, [this] { ListLoaded(loadWatcher_.result()); });
     controlsExist_ = true;
 }
 
@@ -258,8 +275,41 @@ void CWiFiFinderDlg::OnInitDialog()
     for (int column = 0; column < kHotspotColumns; ++column)
         table_->setColumnWidth(column, columnWidth);
 
-    list_.Load();
+    StartLoading();
+}
+
+void CWiFiFinderDlg::StartLoading()
+{
+    // A large list takes a while to read: the window is up meanwhile, shows
+    // that it works and can be closed, but nothing acts on the list yet.
+    loading_ = true;
+    SetListControlsEnabled(false);
+    setCursor(Qt::BusyCursor);
+    loadingNote_->show();
+    loadingNote_->raise();
+    // The read owns its list; a window closed before the read ends leaves
+    // it behind, and it goes when the read does.
+    loadWatcher_.setFuture(QtConcurrent::run(ReadListForWindow, view_.SortColumn()));
+}
+
+void CWiFiFinderDlg::ListLoaded(const std::shared_ptr<CHotspotList>& loaded)
+{
+    list_.ReplaceWith(std::move(*loaded));
     Reload();
+    loadingNote_->hide();
+    unsetCursor();
+    SetListControlsEnabled(true);
+    loading_ = false;
+}
+
+void CWiFiFinderDlg::SetListControlsEnabled(bool enabled)
+{
+    for (QWidget* control : {static_cast<QWidget*>(searchLabel_), static_cast<QWidget*>(search_),
+                             static_cast<QWidget*>(filtersGroup_), static_cast<QWidget*>(reset_),
+                             static_cast<QWidget*>(table_), static_cast<QWidget*>(update_)})
+        control->setEnabled(enabled);
+    for (QComboBox* box : filterBoxes_)
+        box->setEnabled(enabled);
 }
 
 void CWiFiFinderDlg::Reload()
@@ -345,6 +395,7 @@ void CWiFiFinderDlg::OnSize(int width, int height)
     move(ok_, width - 7 - ok_->width(), height - 8 - ok_->height(), ok_->width(), ok_->height());
     move(update_, ok_->x() - update_->width() - 5, ok_->y(), update_->width(), update_->height());
     move(table_, table_->x(), table_->y(), width - 14, ok_->y() - table_->y() - 3);
+    loadingNote_->setGeometry(table_->geometry());
     update();
 }
 

@@ -4,10 +4,12 @@
 #include <QAbstractListModel>
 #include <QAbstractTableModel>
 #include <QDialog>
+#include <QFutureWatcher>
 #include <QIcon>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "finder/hotspot_list.h"
 #include "finder/hotspot_view.h"
@@ -92,6 +94,8 @@ public:
     QTableView* Table() const { return table_; }
     CHotspotTableModel* TableModel() const { return tableModel_; }
     bool Updating() const { return updating_; }
+    // From opening until the list, read on a worker thread, is shown.
+    bool Loading() const { return loading_; }
     // The sleeps of the update's polling; null for the window's own, which
     // keep the window painting while it waits.
     void SetClockForTesting(IClock* clock) { testClock_ = clock; }
@@ -110,6 +114,9 @@ public slots:
 private:
     void OnInitDialog();
     void CreateControls();
+    void StartLoading();
+    void ListLoaded(const std::shared_ptr<CHotspotList>& loaded);
+    void SetListControlsEnabled(bool enabled);
     void ShowFilterIndicator(bool active) override;
     void RowsReplaced() override;
     void RowsReordered() override;
@@ -122,6 +129,8 @@ private:
     QIcon inactiveReset_;
     bool controlsExist_ = false;
     bool updating_ = false;
+    bool loading_ = false;
+    QFutureWatcher<std::shared_ptr<CHotspotList>> loadWatcher_;
     IClock* testClock_ = nullptr;
     std::function<void(bool)> waitObserver_;
 
@@ -132,6 +141,7 @@ private:
     std::array<CFilterBoxModel*, kHotspotCategories> filterModels_{};
     QPushButton* reset_ = nullptr;
     QTableView* table_ = nullptr;
+    QLabel* loadingNote_ = nullptr;
     CHotspotTableModel* tableModel_ = nullptr;
     QPushButton* update_ = nullptr;
     QPushButton* ok_ = nullptr;

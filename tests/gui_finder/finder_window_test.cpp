@@ -2,10 +2,12 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -47,6 +49,13 @@ void WhenModalOpens(std::function<void(QWidget*)> action)
     });
 }
 
+// The list is read on a worker thread; the window takes it when its event
+// loop hears that the read ended.
+void WaitForTheList(const CWiFiFinderDlg& finder)
+{
+    ASSERT_TRUE(QTest::qWaitFor([&finder] { return !finder.Loading(); }, 60000));
+}
+
 class FinderWindowTest : public testing::Test {
 protected:
     FinderWindowTest() { TestApplication(); }
@@ -57,6 +66,7 @@ protected:
         installation.Write("data/hotspots.csv", CsvFile(rows));
         window = std::make_unique<CWiFiFinderDlg>(nullptr);
         window->show();
+        WaitForTheList(*window);
         return *window;
     }
 
@@ -227,10 +237,87 @@ TEST_F(FinderWindowTest, DoubleClickAfterAFilterOpensTheRowShown)
     finder.OnDoubleClickRow(1);
 }
 
+// Enough rows that reading them takes many turns of the event loop.
+std::string LargeList()
+{
+    constexpr size_t kRows = 100000;
+    std::vector<HotspotRow> rows(kRows);
+    for (size_t i = 0; i < kRows; ++i) {
+        rows[i].id = std::to_string(i);
+        rows[i].name = "Hotspot " + std::to_string(i);
+        rows[i].street = std::to_string(i % 977) + " Harbour Road";
+    }
+    return CsvFile(rows);
+}
+
+QLabel* LoadingNote(const CWiFiFinderDlg& finder)
+{
+    for (QLabel* label : finder.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("Loading the hotspot list..."))
+            return label;
+    return nullptr;
+}
+
+TEST_F(FinderWindowTest, OpensAtOnceAndTakesTheListWhenItsReadEnds)
+{
+    installation.Write("data/hotspots.csv", LargeList());
+    window = std::make_unique<CWiFiFinderDlg>(nullptr);
+    window->show();
+
+    // Up at once and showing that it works; nothing acts on the list yet,
+    // but the window can be closed.
+    ASSERT_TRUE(window->Loading());
+    EXPECT_EQ(window->TableModel()->rowCount(), 0);
+    const FinderControl listControls[] = {IDC_FINDER_SEARCH, IDC_FINDER_TYPES, IDC_FINDER_LOCATIONS,
+                                          IDC_FINDER_ADDRESSES, IDC_FINDER_REGIONS, IDC_FINDER_OPERATORS,
+                                          IDC_FINDER_SSID, IDC_FINDER_RESET, IDC_FINDER_LIST, IDC_FINDER_UPDATE};
+    for (const FinderControl id : listControls)
+        EXPECT_FALSE(window->Control(id)->isEnabled()) << id;
+    EXPECT_TRUE(window->Control(IDC_FINDER_OK)->isEnabled());
+    EXPECT_EQ(window->cursor().shape(), Qt::BusyCursor);
+    QLabel* note = LoadingNote(*window);
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_TRUE(window->Control(IDC_FINDER_LIST)->geometry().contains(note->geometry().center()));
+
+    // The window's thread keeps turning its event loop while the list is read.
+    int turnsWhileLoading = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { turnsWhileLoading += window->Loading() ? 1 : 0; });
+    ticker.start(0);
+    WaitForTheList(*window);
+    ticker.stop();
+    EXPECT_GE(turnsWhileLoading, 3);
+
+    EXPECT_EQ(window->TableModel()->rowCount(), 100000);
+    for (const FinderControl id : listControls)
+        EXPECT_TRUE(window->Control(id)->isEnabled()) << id;
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(window->FilterBox(CATEGORY_TYPES)->count(), 2);
+    EXPECT_EQ(window->View().SortColumn(), 1);
+}
+
+TEST_F(FinderWindowTest, ClosingWhileTheListIsReadDoesNotWaitForTheRead)
+{
+    installation.Write("data/hotspots.csv", LargeList());
+    window = std::make_unique<CWiFiFinderDlg>(nullptr);
+    window->show();
+    ASSERT_TRUE(window->Loading());
+    QTest::mouseClick(static_cast<QPushButton*>(window->Control(IDC_FINDER_OK)), Qt::LeftButton);
+    EXPECT_FALSE(window->isVisible());
+    window.reset();
+    // The read goes on without the window and ends on its own.
+    EXPECT_GT(QThreadPool::globalInstance()->activeThreadCount(), 0);
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+}
+
 TEST_F(FinderWindowTest, UnreadableListGivesOnlyAllEntries)
 {
     installation.Write("data/hotspots.csv", "");
     window = std::make_unique<CWiFiFinderDlg>(nullptr);
+    WaitForTheList(*window);
     EXPECT_EQ(window->TableModel()->rowCount(), 0);
     for (int category = 0; category < kHotspotCategories; ++category)
         EXPECT_EQ(window->FilterBox(static_cast<HotspotCategory>(category))->count(), 1);
@@ -289,6 +376,7 @@ TEST(FinderWindowUpdate, WorksWithoutInputThenReloadsAndTells)
 
     CWiFiFinderDlg finder(&content);
     finder.show();
+    WaitForTheList(finder);
     ASSERT_EQ(finder.TableModel()->rowCount(), 2);
     FakeClock clock;
     clock.realSleep = std::chrono::milliseconds(20);
