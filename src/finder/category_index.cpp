@@ -4,14 +4,15 @@
 #include <numeric>
 
 #include "app/text.h"
+#include "finder/code_page_text.h"
 #include "finder/record_order.h"
 
-void SplitSsids(std::u16string_view ssids, std::vector<std::u16string_view>& pieces)
+void SplitSsids(std::string_view ssids, std::vector<std::string_view>& pieces)
 {
     pieces.clear();
     size_t start = 0;
     for (size_t i = 0; i < ssids.size(); ++i) {
-        if (ssids[i] == u',') {
+        if (ssids[i] == ',') {
             if (i > start)
                 pieces.push_back(ssids.substr(start, i - start));
             start = i + 1;
@@ -22,19 +23,19 @@ void SplitSsids(std::u16string_view ssids, std::vector<std::u16string_view>& pie
 
 namespace {
 
-std::u16string_view CategoryText(const CHotspotRecord& record, HotspotCategory category)
+std::string_view CategoryBytes(const CHotspotRecord& record, HotspotCategory category)
 {
     switch (category) {
     case CATEGORY_TYPES:
-        return record.LocationType();
+        return record.Bytes(HotspotField::LocationType);
     case CATEGORY_LOCATIONS:
-        return record.LocationName();
+        return record.Bytes(HotspotField::LocationName);
     case CATEGORY_ADDRESSES:
-        return record.StreetAddress();
+        return record.Bytes(HotspotField::StreetAddress);
     case CATEGORY_REGIONS:
-        return record.Region();
+        return record.Bytes(HotspotField::Region);
     case CATEGORY_OPERATORS:
-        return record.Operator();
+        return record.Bytes(HotspotField::Operator);
     case CATEGORY_SSID:
         break;
     }
@@ -45,11 +46,11 @@ std::u16string_view CategoryText(const CHotspotRecord& record, HotspotCategory c
 
 CCategoryIndex::CCategoryIndex(const std::vector<CHotspotRecord>& records)
 {
-    std::vector<std::u16string_view> texts(records.size());
+    std::vector<std::string_view> texts(records.size());
     for (int category = CATEGORY_TYPES; category < CATEGORY_SSID; ++category) {
         const auto which = static_cast<HotspotCategory>(category);
         for (size_t r = 0; r < records.size(); ++r)
-            texts[r] = CategoryText(records[r], which);
+            texts[r] = CategoryBytes(records[r], which);
         recordValues_[category] = Number(which, texts);
     }
 
@@ -57,9 +58,9 @@ CCategoryIndex::CCategoryIndex(const std::vector<CHotspotRecord>& records)
     texts.clear();
     ssidStarts_.reserve(records.size() + 1);
     ssidStarts_.push_back(0);
-    std::vector<std::u16string_view> pieces;
+    std::vector<std::string_view> pieces;
     for (const auto& record : records) {
-        SplitSsids(record.Ssids(), pieces);
+        SplitSsids(record.Bytes(HotspotField::Ssids), pieces);
         texts.insert(texts.end(), pieces.begin(), pieces.end());
         ssidStarts_.push_back(static_cast<uint32_t>(texts.size()));
     }
@@ -71,8 +72,6 @@ CCategoryIndex::CCategoryIndex(const std::vector<CHotspotRecord>& records)
         }
     }
 
-    MoveValuesIntoPool();
-
     for (int category = 0; category < kHotspotCategories; ++category) {
         const auto& values = values_[category];
         auto& order = foldedOrder_[category];
@@ -83,49 +82,37 @@ CCategoryIndex::CCategoryIndex(const std::vector<CHotspotRecord>& records)
     }
 }
 
-std::vector<uint32_t> CCategoryIndex::Number(HotspotCategory category, const std::vector<std::u16string_view>& texts)
+std::vector<uint32_t> CCategoryIndex::Number(HotspotCategory category, const std::vector<std::string_view>& texts)
 {
     CTextNumbers firstSeen;
-    std::vector<std::u16string_view> distinct;
     std::vector<uint32_t> numbers(texts.size(), kNoValue);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (texts[i].empty())
-            continue;
-        numbers[i] = firstSeen.Number(texts[i]);
-        if (numbers[i] == distinct.size())
-            distinct.push_back(texts[i]);
-    }
+    for (size_t i = 0; i < texts.size(); ++i)
+        if (!texts[i].empty())
+            numbers[i] = firstSeen.Number(texts[i]);
     // Renumber by code-unit order.
-    std::vector<uint32_t> byText(distinct.size());
+    std::vector<uint32_t> byText(firstSeen.Count());
     std::iota(byText.begin(), byText.end(), 0u);
-    std::sort(byText.begin(), byText.end(), [&distinct](uint32_t a, uint32_t b) { return distinct[a] < distinct[b]; });
-    std::vector<uint32_t> rank(distinct.size());
+    std::sort(byText.begin(), byText.end(),
+              [&firstSeen](uint32_t a, uint32_t b) { return CodePageLess(firstSeen.Text(a), firstSeen.Text(b)); });
+    std::vector<uint32_t> rank(byText.size());
+    auto& pool = pools_[category];
     auto& values = values_[category];
-    values.resize(distinct.size());
+    // The pool is never appended to after this: its views stay valid.
+    size_t total = 0;
+    for (uint32_t n = 0; n < firstSeen.Count(); ++n)
+        total += firstSeen.Text(n).size();
+    pool.reserve(total);
+    values.resize(byText.size());
     for (size_t position = 0; position < byText.size(); ++position) {
         rank[byText[position]] = static_cast<uint32_t>(position);
-        values[position] = distinct[byText[position]];
+        const size_t start = pool.size();
+        AppendCodePageText(firstSeen.Text(byText[position]), pool);
+        values[position] = std::u16string_view(pool).substr(start);
     }
     for (auto& number : numbers)
         if (number != kNoValue)
             number = rank[number];
     return numbers;
-}
-
-void CCategoryIndex::MoveValuesIntoPool()
-{
-    size_t total = 0;
-    for (const auto& values : values_)
-        for (const auto& value : values)
-            total += value.size();
-    pool_.reserve(total);
-    for (auto& values : values_) {
-        for (auto& value : values) {
-            const size_t start = pool_.size();
-            pool_.append(value);
-            value = std::u16string_view(pool_).substr(start, value.size());
-        }
-    }
 }
 
 uint32_t CCategoryIndex::Find(HotspotCategory category, std::u16string_view value) const

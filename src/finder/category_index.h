@@ -11,10 +11,10 @@
 
 #include "finder/hotspot_record.h"
 
-// The pieces of an SSID list cut at its commas, as SplitAtChar cuts them,
-// without copying: a piece before a comma only when non-empty, the piece
-// after the last comma always.
-void SplitSsids(std::u16string_view ssids, std::vector<std::u16string_view>& pieces);
+// The pieces of an SSID list (bytes of the code page) cut at its commas, as
+// SplitAtChar cuts them, without copying: a piece before a comma only when
+// non-empty, the piece after the last comma always.
+void SplitSsids(std::string_view ssids, std::vector<std::string_view>& pieces);
 
 enum HotspotCategory : int {
     CATEGORY_TYPES = 0,
@@ -58,10 +58,10 @@ public:
 
 private:
     // Numbers the distinct non-empty texts; kNoValue for an empty one.
-    std::vector<uint32_t> Number(HotspotCategory category, const std::vector<std::u16string_view>& texts);
-    void MoveValuesIntoPool();
+    std::vector<uint32_t> Number(HotspotCategory category, const std::vector<std::string_view>& texts);
 
-    std::u16string pool_;
+    // Each category's values as UTF-16, one after the other.
+    std::u16string pools_[kHotspotCategories];
     std::vector<std::u16string_view> values_[kHotspotCategories];
     std::vector<uint32_t> foldedOrder_[kHotspotCategories];
     std::vector<uint32_t> recordValues_[kHotspotCategories - 1];

@@ -10,8 +10,8 @@
 
 #include "app/paths.h"
 #include "app/text.h"
+#include "finder/code_page_text.h"
 #include "finder/record_order.h"
-#include "platform/codepage.h"
 
 namespace {
 
@@ -54,20 +54,6 @@ std::string_view TrimBytes(const CsvField& field)
     while (end > begin && IsTrimmed(end[-1]))
         --end;
     return {begin, static_cast<size_t>(end - begin)};
-}
-
-// The code page's 256 characters, taken once from the code-page layer.
-const std::array<char16_t, 256>& AnsiTable()
-{
-    static const std::array<char16_t, 256> table = [] {
-        std::string bytes(256, '\0');
-        std::iota(bytes.begin(), bytes.end(), '\0');
-        const std::u16string wide = FromAnsi(bytes);
-        std::array<char16_t, 256> result{};
-        std::copy(wide.begin(), wide.end(), result.begin());
-        return result;
-    }();
-    return table;
 }
 
 // Optional sign, then digits up to the first non-digit; clamped to 32 bits.
@@ -173,7 +159,7 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
         list.building_ = false;
         list.nextColumn_ = 0;
         list.headerPassed_ = false;
-        list.texts_.emplace_back(list.readCapacity_ * sizeof(char16_t));
+        list.texts_.emplace_back(list.readCapacity_);
         // A record is rarely shorter than a hundred bytes of the file.
         list.records_.reserve(list.records_.size() + list.readCapacity_ / 100);
         list.searched_.BeginRead(list.readCapacity_ + 16);
@@ -211,7 +197,7 @@ void CHotspotList::StartRecord()
 {
     building_ = true;
     nextColumn_ = 0;
-    recordStart_ = texts_.back().Size() / sizeof(char16_t);
+    recordStart_ = texts_.back().Size();
     nextField_ = 0;
     ends_.fill(0);
     id_ = 0;
@@ -221,25 +207,23 @@ void CHotspotList::StartRecord()
 
 size_t CHotspotList::RecordLength() const
 {
-    return texts_.back().Size() / sizeof(char16_t) - recordStart_;
+    return texts_.back().Size() - recordStart_;
 }
 
-char16_t* CHotspotList::TextRoom(size_t chars)
+char* CHotspotList::TextRoom(size_t bytes)
 {
-    const size_t bytes = chars * sizeof(char16_t);
     if (texts_.back().Room() < bytes) {
         // Only a file that grew while being read gets here: the record
         // moves on to a new block.
         const size_t length = RecordLength();
-        CTextArena block(std::max<size_t>(size_t{1} << 20, (length + chars) * sizeof(char16_t)));
-        std::memcpy(block.Extend(length * sizeof(char16_t)), texts_.back().Data() + recordStart_ * sizeof(char16_t),
-                    length * sizeof(char16_t));
-        texts_.back().Truncate(recordStart_ * sizeof(char16_t));
+        CTextArena block(std::max<size_t>(size_t{1} << 20, length + bytes));
+        std::memcpy(block.Extend(length), texts_.back().Data() + recordStart_, length);
+        texts_.back().Truncate(recordStart_);
         texts_.back().Finish();
         texts_.push_back(std::move(block));
         recordStart_ = 0;
     }
-    return reinterpret_cast<char16_t*>(texts_.back().Extend(bytes));
+    return texts_.back().Extend(bytes);
 }
 
 void CHotspotList::OnField(const CsvField& field)
@@ -265,10 +249,7 @@ void CHotspotList::OnField(const CsvField& field)
     const size_t length = RecordLength();
     for (; nextField_ < index; ++nextField_)
         ends_[nextField_] = static_cast<uint16_t>(length);
-    const auto& table = AnsiTable();
-    char16_t* out = TextRoom(text.size());
-    for (const char byte : text)
-        *out++ = table[static_cast<unsigned char>(byte)];
+    std::memcpy(TextRoom(text.size()), text.data(), text.size());
     ends_[index] = static_cast<uint16_t>(length + text.size());
     nextField_ = index + 1;
     const auto which = static_cast<HotspotField>(target);
@@ -287,11 +268,11 @@ void CHotspotList::FinishRecord()
     const bool complete = CHotspotRecord::IsComplete(ends_);
     searched_.EndRecord(complete);
     if (!complete) {
-        texts_.back().Truncate(recordStart_ * sizeof(char16_t));
+        texts_.back().Truncate(recordStart_);
         return;
     }
     CHotspotRecord record;
-    record.SetSharedTexts(reinterpret_cast<const char16_t*>(texts_.back().Data()) + recordStart_, ends_);
+    record.SetSharedTexts(texts_.back().Data() + recordStart_, ends_);
     record.SetId(id_);
     record.SetEqaEnabled(eqaEnabled_);
     if (order_.Count() == records_.size())
@@ -371,7 +352,7 @@ const std::vector<uint32_t>& CHotspotList::ColumnOrder(int column)
         const HotspotField field = column == 3 ? HotspotField::Description : HotspotField::Ssids;
         std::iota(order.begin(), order.end(), 0u);
         std::sort(order.begin(), order.end(), [this, field](uint32_t a, uint32_t b) {
-            return records_[a].Text(field) < records_[b].Text(field);
+            return CodePageLess(records_[a].Bytes(field), records_[b].Bytes(field));
         });
     }
     return order;

@@ -63,7 +63,7 @@ private:
     void OnField(const CsvField& field);
     void StartRecord();
     void FinishRecord();
-    char16_t* TextRoom(size_t chars);
+    char* TextRoom(size_t bytes);
     size_t RecordLength() const;
     void SortRecords();
     void DropCaches();
@@ -80,7 +80,7 @@ private:
     std::array<std::vector<uint32_t>, 7> columnOrders_;
 
     // Parsing state: the record being built writes its texts at the end of
-    // the last block, from recordStart_ (in characters) on.
+    // the last block, from recordStart_ on.
     size_t readCapacity_ = 0;
     bool building_ = false;
     bool headerPassed_ = false;

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/text.h"
+#include "finder/code_page_text.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -56,25 +58,30 @@ void CHotspotRecord::ReleaseOwnText()
     ownsText_ = false;
 }
 
-std::u16string_view CHotspotRecord::Text(HotspotField field) const
+std::string_view CHotspotRecord::Bytes(HotspotField field) const
 {
     const size_t index = static_cast<size_t>(field);
     const size_t begin = Begin(ends_, index);
     if (!text_)
         return {};
-    return std::u16string_view(text_ + begin, ends_[index] - begin);
+    return std::string_view(text_ + begin, ends_[index] - begin);
 }
 
-void CHotspotRecord::SetTexts(const std::array<std::u16string_view, kHotspotTextFields>& texts)
+std::u16string CHotspotRecord::Text(HotspotField field) const
+{
+    return CodePageText(Bytes(field));
+}
+
+void CHotspotRecord::SetBytes(const std::array<std::string_view, kHotspotTextFields>& texts)
 {
     size_t total = 0;
     for (const auto& text : texts)
         total += std::min(text.size(), kHotspotMaxFieldChars);
-    auto block = std::make_unique<char16_t[]>(std::max<size_t>(total, 1));
+    auto block = std::make_unique<char[]>(std::max<size_t>(total, 1));
     HotspotTextEnds ends{};
     size_t end = 0;
     for (size_t i = 0; i < kHotspotTextFields; ++i) {
-        const std::u16string_view text = texts[i].substr(0, kHotspotMaxFieldChars);
+        const std::string_view text = texts[i].substr(0, kHotspotMaxFieldChars);
         std::copy(text.begin(), text.end(), block.get() + end);
         end += text.size();
         ends[i] = static_cast<uint16_t>(end);
@@ -88,14 +95,15 @@ void CHotspotRecord::SetTexts(const std::array<std::u16string_view, kHotspotText
 
 void CHotspotRecord::SetText(HotspotField field, std::u16string_view text)
 {
-    std::array<std::u16string_view, kHotspotTextFields> texts;
+    const std::string bytes = ToAnsi(text);
+    std::array<std::string_view, kHotspotTextFields> texts;
     for (size_t i = 0; i < kHotspotTextFields; ++i)
-        texts[i] = Text(static_cast<HotspotField>(i));
-    texts[static_cast<size_t>(field)] = text;
-    SetTexts(texts);
+        texts[i] = Bytes(static_cast<HotspotField>(i));
+    texts[static_cast<size_t>(field)] = bytes;
+    SetBytes(texts);
 }
 
-void CHotspotRecord::SetSharedTexts(const char16_t* block, const HotspotTextEnds& ends)
+void CHotspotRecord::SetSharedTexts(const char* block, const HotspotTextEnds& ends)
 {
     ReleaseOwnText();
     text_ = block;

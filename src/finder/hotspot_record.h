@@ -1,7 +1,8 @@
 #pragma once
 // One hotspot of the list file. Its texts lie one after the other in one
-// block, in the order of HotspotField; a record of the list points into the
-// list's memory, a record made on its own owns its block.
+// block, in the order of HotspotField, as the file's bytes in the code page;
+// a record of the list points into the list's memory, a record made on its
+// own owns its block.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -41,29 +42,30 @@ public:
 
     int32_t Id() const { return id_; }
     bool EqaEnabled() const { return eqaEnabled_; }
-    std::u16string_view Text(HotspotField field) const;
+    // A text as kept: one byte of the code page a character.
+    std::string_view Bytes(HotspotField field) const;
+    std::u16string Text(HotspotField field) const;
 
-    std::u16string_view LocationType() const { return Text(HotspotField::LocationType); }
-    std::u16string_view LocationName() const { return Text(HotspotField::LocationName); }
-    std::u16string_view StreetAddress() const { return Text(HotspotField::StreetAddress); }
-    std::u16string_view AddressLine2() const { return Text(HotspotField::AddressLine2); }
-    std::u16string_view Description() const { return Text(HotspotField::Description); }
-    std::u16string_view LastUpdated() const { return Text(HotspotField::LastUpdated); }
-    std::u16string_view AddressLine3() const { return Text(HotspotField::AddressLine3); }
-    std::u16string_view Ssids() const { return Text(HotspotField::Ssids); }
-    std::u16string_view Column11() const { return Text(HotspotField::Column11); }
-    std::u16string_view Operator() const { return Text(HotspotField::Operator); }
-    std::u16string_view Region() const { return Text(HotspotField::Region); }
-    std::u16string_view Column14() const { return Text(HotspotField::Column14); }
+    std::u16string LocationType() const { return Text(HotspotField::LocationType); }
+    std::u16string LocationName() const { return Text(HotspotField::LocationName); }
+    std::u16string StreetAddress() const { return Text(HotspotField::StreetAddress); }
+    std::u16string AddressLine2() const { return Text(HotspotField::AddressLine2); }
+    std::u16string Description() const { return Text(HotspotField::Description); }
+    std::u16string LastUpdated() const { return Text(HotspotField::LastUpdated); }
+    std::u16string AddressLine3() const { return Text(HotspotField::AddressLine3); }
+    std::u16string Ssids() const { return Text(HotspotField::Ssids); }
+    std::u16string Column11() const { return Text(HotspotField::Column11); }
+    std::u16string Operator() const { return Text(HotspotField::Operator); }
+    std::u16string Region() const { return Text(HotspotField::Region); }
+    std::u16string Column14() const { return Text(HotspotField::Column14); }
 
     void SetId(int32_t id) { id_ = id; }
     void SetEqaEnabled(bool enabled) { eqaEnabled_ = enabled; }
+    // Characters outside the code page are kept as '?', as the file would.
     void SetText(HotspotField field, std::u16string_view text);
-    // Replaces every text at once, in the order of HotspotField.
-    void SetTexts(const std::array<std::u16string_view, kHotspotTextFields>& texts);
     // Points the record at texts that someone else keeps for as long as the
     // record lives.
-    void SetSharedTexts(const char16_t* block, const HotspotTextEnds& ends);
+    void SetSharedTexts(const char* block, const HotspotTextEnds& ends);
 
     // LocationName, LocationType, StreetAddress, Ssids, Region and Operator
     // are all non-empty.
@@ -81,8 +83,10 @@ public:
 
 private:
     void ReleaseOwnText();
+    // Replaces every text at once, in the order of HotspotField.
+    void SetBytes(const std::array<std::string_view, kHotspotTextFields>& texts);
 
-    const char16_t* text_ = nullptr;
+    const char* text_ = nullptr;
     HotspotTextEnds ends_{};
     int32_t id_ = 0;
     bool eqaEnabled_ = false;

@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "app/text.h"
+#include "finder/code_page_text.h"
 
 namespace {
 
@@ -281,27 +282,15 @@ const CHotspotRecord* CHotspotView::RecordAtRow(size_t row) const
 
 std::u16string_view CHotspotView::CellText(size_t row, int column)
 {
+    static constexpr HotspotField kColumnFields[kHotspotColumns] = {
+        HotspotField::LocationType, HotspotField::LocationName, HotspotField::StreetAddress, HotspotField::Description,
+        HotspotField::Region,       HotspotField::Operator,     HotspotField::Ssids};
     const CHotspotRecord* record = RecordAtRow(row);
-    if (!record)
+    if (!record || column < 0 || column >= kHotspotColumns)
         return {};
-    switch (column) {
-    case 0:
+    cellText_.clear();
+    if (column == 0)
         cellText_.assign(record->EqaEnabled() ? u"* " : u"  ");
-        cellText_.append(record->LocationType());
-        return cellText_;
-    case 1:
-        return record->LocationName();
-    case 2:
-        return record->StreetAddress();
-    case 3:
-        return record->Description();
-    case 4:
-        return record->Region();
-    case 5:
-        return record->Operator();
-    case 6:
-        return record->Ssids();
-    default:
-        return {};
-    }
+    AppendCodePageText(record->Bytes(kColumnFields[column]), cellText_);
+    return cellText_;
 }

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "app/text.h"
+#include "finder/code_page_text.h"
 
 namespace {
 
@@ -12,18 +13,18 @@ namespace {
 constexpr std::array<HotspotField, 3> kKeyFields = {HotspotField::LocationName, HotspotField::Description,
                                                     HotspotField::StreetAddress};
 
-uint64_t HashText(std::u16string_view text)
+uint64_t HashText(std::string_view text)
 {
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
     size_t i = 0;
-    for (; i + 4 <= text.size(); i += 4) {
+    for (; i + 8 <= text.size(); i += 8) {
         uint64_t word;
         std::memcpy(&word, text.data() + i, sizeof word);
         hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
         hash ^= hash >> 32;
     }
     for (; i < text.size(); ++i)
-        hash = (hash ^ text[i]) * 0x100000001B3ull;
+        hash = (hash ^ static_cast<unsigned char>(text[i])) * 0x100000001B3ull;
     // Every bit of the text reaches the low bits that pick the slot.
     hash ^= hash >> 33;
     hash *= 0xC4CEB9FE1A85EC53ull;
@@ -33,11 +34,11 @@ uint64_t HashText(std::u16string_view text)
 // Four characters from first on, ASCII case folded, the first in the
 // highest bits, missing ones as zero: of two texts, the one with the
 // smaller key comes first.
-uint64_t FoldedPrefix(std::u16string_view text, size_t first)
+uint64_t FoldedPrefix(std::string_view text, size_t first)
 {
     uint64_t key = 0;
     for (size_t i = first; i < first + 4; ++i)
-        key = (key << 16) | (i < text.size() ? FoldAscii(text[i]) : 0);
+        key = (key << 16) | (i < text.size() ? FoldAscii(CodePageUnit(text[i])) : 0);
     return key;
 }
 
@@ -56,7 +57,7 @@ void CountingPass(std::vector<uint32_t>& order, const std::vector<uint32_t>& ran
 
 }  // namespace
 
-uint32_t CTextNumbers::Number(std::u16string_view text)
+uint32_t CTextNumbers::Number(std::string_view text)
 {
     if (starts_.size() * 2 >= slots_.size())
         Grow();
@@ -79,10 +80,10 @@ uint32_t CTextNumbers::Number(std::u16string_view text)
     }
 }
 
-std::u16string_view CTextNumbers::Text(uint32_t number) const
+std::string_view CTextNumbers::Text(uint32_t number) const
 {
     const size_t end = number + 1 < starts_.size() ? starts_[number + 1] : pool_.size();
-    return std::u16string_view(pool_).substr(starts_[number], end - starts_[number]);
+    return std::string_view(pool_).substr(starts_[number], end - starts_[number]);
 }
 
 void CTextNumbers::Grow()
@@ -111,7 +112,7 @@ std::vector<uint32_t> CTextNumbers::FoldedRanks() const
     const auto compare = [this](const Entry& a, const Entry& b) {
         if (a.prefix != b.prefix)
             return a.prefix < b.prefix ? -1 : 1;
-        return CompareNoCase(Text(a.number), Text(b.number));
+        return CompareCodePageNoCase(Text(a.number), Text(b.number));
     };
     std::sort(entries.begin(), entries.end(), [&compare](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
     std::vector<uint32_t> ranks(entries.size());
@@ -127,7 +128,7 @@ std::vector<uint32_t> CTextNumbers::FoldedRanks() const
 void CRecordOrder::Add(const CHotspotRecord& record)
 {
     for (size_t k = 0; k < kKeyFields.size(); ++k)
-        keys_[k].push_back(numbers_[k].Number(record.Text(kKeyFields[k])));
+        keys_[k].push_back(numbers_[k].Number(record.Bytes(kKeyFields[k])));
 }
 
 std::vector<uint32_t> CRecordOrder::TakeOrder()

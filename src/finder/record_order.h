@@ -15,10 +15,12 @@
 // each, so that looking one up never touches the texts met before.
 class CTextNumbers {
 public:
-    uint32_t Number(std::u16string_view text);
+    // A text as the list keeps it: bytes of the code page.
+    uint32_t Number(std::string_view text);
     size_t Count() const { return starts_.size(); }
-    std::u16string_view Text(uint32_t number) const;
-    // The rank of every number in CompareNoCase order; equal texts share one.
+    std::string_view Text(uint32_t number) const;
+    // The rank of every number in CompareNoCase order of the texts the
+    // bytes stand for; equal texts share one.
     std::vector<uint32_t> FoldedRanks() const;
 
 private:
@@ -28,7 +30,7 @@ private:
     std::vector<uint64_t> slots_;
     std::vector<uint64_t> hashes_;
     std::vector<uint32_t> starts_;
-    std::u16string pool_;
+    std::string pool_;
 };
 
 class CRecordOrder {

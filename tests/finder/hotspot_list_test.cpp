@@ -213,11 +213,14 @@ TEST_F(HotspotListTest, CategoryValuesAreDistinctInCodeUnitOrder)
 
 TEST(SplitSsids, CutsAsSplitAtCharDoes)
 {
-    for (const std::u16string text : {u"", u"a", u"a,b", u",a", u"a,", u"a,,b", u",,", u",", u" a , b "}) {
-        std::vector<std::u16string_view> pieces;
+    for (const std::string text : {"", "a", "a,b", ",a", "a,", "a,,b", ",,", ",", " a , b "}) {
+        std::vector<std::string_view> pieces;
         SplitSsids(text, pieces);
-        const auto expected = SplitAtChar(text, u',');
-        EXPECT_EQ(std::vector<std::u16string>(pieces.begin(), pieces.end()), expected) << ToUtf8(text);
+        const auto expected = SplitAtChar(FromUtf8(text), u',');
+        std::vector<std::u16string> got;
+        for (const std::string_view piece : pieces)
+            got.push_back(FromUtf8(std::string(piece)));
+        EXPECT_EQ(got, expected) << text;
     }
 }
 

@@ -440,7 +440,7 @@ bool PlainSearch(const CHotspotRecord& record, const std::u16string& text)
             folded += FoldAscii(c);
         return folded;
     };
-    for (const auto field : {record.LocationName(), record.StreetAddress(), record.Ssids(), record.Region(),
+    for (const auto& field : {record.LocationName(), record.StreetAddress(), record.Ssids(), record.Region(),
                              record.Operator(), record.Description()})
         if (fold(field).find(fold(text)) != std::u16string::npos)
             return true;
