@@ -49,7 +49,10 @@ demo_lay_out() {
   grep -q "^machineStore=$demo/machine-store$" "$demo/settings.ini"
   echo "$demo_password" | "$build/tools/credential-store/nvx-store-credentials" "$demo" "$demo_user"
 
-  # The simulated wireless network, with its state file beside it.
+  # The simulated wireless network, with its state file beside it. The real
+  # provider goes first: install skips a file whose time stamp matches, and
+  # both providers may be linked within the same second.
+  rm -f "$demo/libnvxwlan.so"
   cmake --install "$build" --prefix "$demo" --component nvxwlan-simulator
   if [ "$wlan" = connected ]; then
     cat > "$demo/nvxwlan-simulator.state" <<'EOF_STATE'
