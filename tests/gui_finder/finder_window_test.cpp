@@ -279,6 +279,7 @@ TEST_F(FinderWindowTest, OpensAtOnceAndTakesTheListWhenItsReadEnds)
     ASSERT_NE(note, nullptr);
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(window->Control(IDC_FINDER_LIST)->geometry().contains(note->geometry().center()));
+    SaveWindowPicture(*window, QStringLiteral("finder-loading"));
 
     // The window's thread keeps turning its event loop while the list is read.
     int turnsWhileLoading = 0;
