@@ -1,6 +1,7 @@
 #include "finder/searched_texts.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -25,6 +26,28 @@ int LetterBit(char c)
     if (c >= '0' && c <= '9')
         return 26 + (c - '0');
     return -1;
+}
+
+// Per byte as read: its folded form, and the letter bit of that (0 for
+// none), so that taking a field in needs no branch per byte.
+struct ByteTables {
+    std::array<char, 256> folded;
+    std::array<uint64_t, 256> letter;
+};
+
+const ByteTables& Tables()
+{
+    static const ByteTables tables = [] {
+        ByteTables t{};
+        for (int b = 0; b < 256; ++b) {
+            const char folded = FoldByte(static_cast<char>(b));
+            const int bit = LetterBit(folded);
+            t.folded[static_cast<size_t>(b)] = folded;
+            t.letter[static_cast<size_t>(b)] = bit >= 0 ? uint64_t{1} << bit : 0;
+        }
+        return t;
+    }();
+    return tables;
 }
 
 // The folded pattern in the file's code page; false when one of its
@@ -93,12 +116,14 @@ void CSearchedTexts::AddField(std::string_view bytes)
         recordStart_ = 0;
     }
     char* at = reads_.back().bytes.Extend(bytes.size() + 1);
+    const ByteTables& tables = Tables();
+    uint64_t letters = recordLetters_;
     for (const char c : bytes) {
-        *at = FoldByte(c);
-        const int bit = LetterBit(*at++);
-        if (bit >= 0)
-            recordLetters_ |= uint64_t{1} << bit;
+        const auto byte = static_cast<unsigned char>(c);
+        *at++ = tables.folded[byte];
+        letters |= tables.letter[byte];
     }
+    recordLetters_ = letters;
     *at = '\0';
 }
 
