@@ -11,6 +11,7 @@
 #include "app/paths.h"
 #include "app/text.h"
 #include "finder/code_page_text.h"
+#include "finder/large_pages.h"
 #include "finder/record_order.h"
 
 namespace {
@@ -162,6 +163,8 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
         list.texts_.emplace_back(list.readCapacity_);
         // A record is rarely shorter than a hundred bytes of the file.
         list.records_.reserve(list.records_.size() + list.readCapacity_ / 100);
+        AdviseLargePages(list.records_.data() + list.records_.size(),
+                         (list.records_.capacity() - list.records_.size()) * sizeof(CHotspotRecord));
         list.searched_.BeginRead(list.readCapacity_ + 16);
         break;
     case CSV_EVENT_END:
@@ -292,6 +295,7 @@ void CHotspotList::SortRecords()
     std::vector<uint32_t> position(order.size());
     std::vector<CHotspotRecord> sorted;
     sorted.reserve(records_.size());
+    AdviseLargePages(sorted.data(), sorted.capacity() * sizeof(CHotspotRecord));
     constexpr size_t kAhead = 16;
     for (size_t p = 0; p < order.size(); ++p) {
         // The records are picked in no order: fetch them ahead of their use.

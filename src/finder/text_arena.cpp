@@ -1,5 +1,7 @@
 #include "finder/text_arena.h"
 
+#include "finder/large_pages.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -32,8 +34,7 @@ CTextArena::CTextArena(size_t capacity) : capacity_(capacity), mapped_(RoundUpTo
     if (memory == MAP_FAILED)
         throw std::bad_alloc();
     data_ = static_cast<char*>(memory);
-    // Large pages take one fault where small ones take five hundred.
-    ::madvise(data_, mapped_, MADV_HUGEPAGE);
+    AdviseLargePages(data_, mapped_);
 }
 
 CTextArena::~CTextArena()
