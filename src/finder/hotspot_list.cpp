@@ -162,10 +162,10 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
         list.headerPassed_ = false;
         list.texts_.emplace_back(list.readCapacity_);
         // A record is rarely shorter than a hundred bytes of the file.
-        list.records_.reserve(list.records_.size() + list.readCapacity_ / 100);
-        AdviseLargePages(list.records_.data() + list.records_.size(),
-                         (list.records_.capacity() - list.records_.size()) * sizeof(CHotspotRecord));
-        list.searched_.BeginRead(list.readCapacity_ + 16);
+        ReserveInLargePages(list.records_, list.readCapacity_ / 100);
+        list.searched_.BeginRead(list.readCapacity_ + 16, list.readCapacity_ / 100);
+        if (list.order_.Count() == list.records_.size())
+            list.order_.Reserve(list.readCapacity_ / 100);
         break;
     case CSV_EVENT_END:
         list.FinishRecord();
@@ -294,8 +294,7 @@ void CHotspotList::SortRecords()
     const std::vector<uint32_t> order = order_.TakeOrder();
     std::vector<uint32_t> position(order.size());
     std::vector<CHotspotRecord> sorted;
-    sorted.reserve(records_.size());
-    AdviseLargePages(sorted.data(), sorted.capacity() * sizeof(CHotspotRecord));
+    ReserveInLargePages(sorted, records_.size());
     constexpr size_t kAhead = 16;
     for (size_t p = 0; p < order.size(); ++p) {
         // The records are picked in no order: fetch them ahead of their use.

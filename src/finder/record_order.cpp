@@ -6,6 +6,7 @@
 
 #include "app/text.h"
 #include "finder/code_page_text.h"
+#include "finder/large_pages.h"
 
 namespace {
 
@@ -123,6 +124,12 @@ std::vector<uint32_t> CTextNumbers::FoldedRanks() const
         ranks[entries[i].number] = rank;
     }
     return ranks;
+}
+
+void CRecordOrder::Reserve(size_t records)
+{
+    for (auto& keys : keys_)
+        ReserveInLargePages(keys, records);
 }
 
 void CRecordOrder::Add(const CHotspotRecord& record)

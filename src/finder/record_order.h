@@ -35,6 +35,8 @@ private:
 
 class CRecordOrder {
 public:
+    // Room for about this many more records.
+    void Reserve(size_t records);
     // Takes the next record's keys; best called while its texts are at hand.
     void Add(const CHotspotRecord& record);
     size_t Count() const { return keys_[0].size(); }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "finder/large_pages.h"
 #include "platform/codepage.h"
 
 #if defined(__SSE2__)
@@ -90,9 +91,12 @@ const char* FindBytes(const char* at, const char* end, const std::string& patter
 
 }  // namespace
 
-void CSearchedTexts::BeginRead(size_t capacity)
+void CSearchedTexts::BeginRead(size_t capacity, size_t expectedRecords)
 {
     reads_.push_back(Read{CTextArena(capacity), {}});
+    ReserveInLargePages(reads_.back().ends, expectedRecords);
+    ReserveInLargePages(letters_, expectedRecords);
+    ReserveInLargePages(listPosition_, expectedRecords);
 }
 
 void CSearchedTexts::BeginRecord()
@@ -142,10 +146,9 @@ void CSearchedTexts::EndRecord(bool keep)
 void CSearchedTexts::EndRead()
 {
     Read& read = reads_.back();
+    // Room reserved beyond the records read was never written and takes no
+    // memory: copying the arrays to fit would take more.
     read.bytes.Finish();
-    read.ends.shrink_to_fit();
-    letters_.shrink_to_fit();
-    listPosition_.shrink_to_fit();
 }
 
 void CSearchedTexts::Clear()

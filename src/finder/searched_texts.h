@@ -12,8 +12,9 @@
 
 class CSearchedTexts {
 public:
-    // The records of one read follow; capacity: an upper bound of their bytes.
-    void BeginRead(size_t capacity);
+    // The records of one read follow; capacity: an upper bound of their
+    // bytes; about expectedRecords of them.
+    void BeginRead(size_t capacity, size_t expectedRecords);
     void BeginRecord();
     // One searched field of the record begun last, as read from the file.
     void AddField(std::string_view bytes);
