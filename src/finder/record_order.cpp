@@ -81,12 +81,6 @@ uint32_t CTextNumbers::Number(std::string_view text)
     }
 }
 
-std::string_view CTextNumbers::Text(uint32_t number) const
-{
-    const size_t end = number + 1 < starts_.size() ? starts_[number + 1] : pool_.size();
-    return std::string_view(pool_).substr(starts_[number], end - starts_[number]);
-}
-
 void CTextNumbers::Grow()
 {
     slots_.assign(std::max<size_t>(1024, slots_.size() * 2), 0);

@@ -18,7 +18,11 @@ public:
     // A text as the list keeps it: bytes of the code page.
     uint32_t Number(std::string_view text);
     size_t Count() const { return starts_.size(); }
-    std::string_view Text(uint32_t number) const;
+    std::string_view Text(uint32_t number) const
+    {
+        const size_t end = number + 1 < starts_.size() ? starts_[number + 1] : pool_.size();
+        return std::string_view(pool_).substr(starts_[number], end - starts_[number]);
+    }
     // The rank of every number in CompareNoCase order of the texts the
     // bytes stand for; equal texts share one.
     std::vector<uint32_t> FoldedRanks() const;
