@@ -136,7 +136,7 @@ size_t ParseWithLibcsv(const char* bytes, size_t size)
     return parsed;
 }
 
-// libcsv over the same file, read the same way: one read into one buffer.
+// libcsv over the same file, read whole into one buffer.
 void BM_Libcsv(benchmark::State& state)
 {
     const std::string file = ListFile(Rows(state.range(0)));

@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <new>
+#include <vector>
 
-#include "finder/text_arena.h"
 
 namespace {
 
@@ -40,25 +40,18 @@ const unsigned char* EndOfQuotedRun(const unsigned char* p, const unsigned char*
     return quote ? static_cast<const unsigned char*>(quote) : end;
 }
 
-// Told now and then how far the reading has come.
-using ProgressHook = void (*)(size_t consumed, void* context);
-constexpr size_t kProgressStep = size_t{4} << 20;
-
 class CsvParser {
 public:
     CsvParser(CsvCallback callback, void* context) : callback_(callback), context_(context) {}
 
-    int Run(const unsigned char* p, const unsigned char* end, ProgressHook progress = nullptr,
-            void* progressContext = nullptr)
+    void Begin() { result_ = Deliver(CSV_EVENT_BEGIN); }
+
+    // The next bytes of the input. A byte is examined together with the one
+    // after it only for CR LF and for doubled quotes: input cut right after
+    // a line feed reads as if it came at once.
+    void Feed(const unsigned char* p, const unsigned char* end)
     {
-        const unsigned char* const begin = p;
-        const unsigned char* nextProgress = begin + kProgressStep;
-        result_ = Deliver(CSV_EVENT_BEGIN);
         while (p < end && result_ == 0) {
-            if (progress && p >= nextProgress) {
-                progress(static_cast<size_t>(p - begin), progressContext);
-                nextProgress = p + kProgressStep;
-            }
             if (row_ == RowState::RowStart)
                 result_ = Deliver(CSV_EVENT_ROW_BEGIN);
             // Inside a field most bytes are plain content: copy the whole run
@@ -73,13 +66,17 @@ public:
             }
             p = Examine(p, end);
         }
+    }
+
+    int Finish()
+    {
         if (quoting_ != Quoting::None && result_ == 0)
             DeliverField();
-        if (progress)
-            progress(static_cast<size_t>(p - begin), progressContext);
         Deliver(CSV_EVENT_END);
         return result_;
     }
+
+    int Result() const { return result_; }
 
 private:
     int Deliver(int event) { return callback_(event, nullptr, context_); }
@@ -229,40 +226,109 @@ int ParseCsvBytes(const char* bytes, size_t size, CsvCallback callback, void* co
 {
     const auto* begin = reinterpret_cast<const unsigned char*>(bytes);
     CsvParser parser(callback, context);
-    return parser.Run(begin, begin + size);
+    parser.Begin();
+    parser.Feed(begin, begin + size);
+    return parser.Finish();
 }
 
-int ReadCsvFile(const std::string& path, CsvCallback callback, void* context)
+namespace {
+
+// Reads up to count bytes, as many as the file gives; -1 on an error.
+ssize_t ReadSome(int fd, char* into, size_t count)
+{
+    ssize_t got;
+    do {
+        got = ::read(fd, into, count);
+    } while (got < 0 && errno == EINTR);
+    return got;
+}
+
+// The file's bytes are read into one buffer used again and again, and each
+// part is parsed up to its last line feed; the rest waits for the next part.
+// Only the buffer's pages are ever taken, however large the file.
+class ChunkedReading {
+public:
+    ChunkedReading(int fd, size_t fileSize, size_t chunkBytes)
+        : fd_(fd), left_(fileSize), buffer_(std::max<size_t>(chunkBytes, 1))
+    {
+    }
+
+    // Fills the buffer behind what waits from the last part. False on a
+    // read error or a file that ends before its size said.
+    bool ReadMore()
+    {
+        if (held_ == buffer_.size())
+            buffer_.resize(buffer_.size() * 2);  // a line longer than a part
+        const size_t want = std::min(buffer_.size() - held_, left_);
+        const ssize_t got = ReadSome(fd_, buffer_.data() + held_, want);
+        if (got <= 0)
+            return false;
+        held_ += static_cast<size_t>(got);
+        left_ -= static_cast<size_t>(got);
+        return true;
+    }
+
+    bool AtEnd() const { return left_ == 0; }
+
+    // Hands the parser what is complete and keeps the rest.
+    void ParseHeld(CsvParser& parser)
+    {
+        const auto* begin = reinterpret_cast<const unsigned char*>(buffer_.data());
+        size_t ready = held_;
+        if (!AtEnd()) {
+            const auto* lineFeed =
+                static_cast<const unsigned char*>(::memrchr(begin, '\n', held_));
+            ready = lineFeed ? static_cast<size_t>(lineFeed - begin) + 1 : 0;
+        }
+        parser.Feed(begin, begin + ready);
+        std::memmove(buffer_.data(), buffer_.data() + ready, held_ - ready);
+        held_ -= ready;
+    }
+
+private:
+    int fd_;
+    size_t left_;
+    std::vector<char> buffer_;
+    size_t held_ = 0;
+};
+
+}  // namespace
+
+int ReadCsvFileInParts(const std::string& path, size_t partBytes, CsvCallback callback, void* context)
 {
     // Without waiting: a named pipe in the list's place reads as no list.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return CSV_CANNOT_OPEN;
     struct stat info {};
-    CTextArena buffer;
-    size_t size = 0;
-    ssize_t got = -1;
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
-        size = static_cast<size_t>(info.st_size);
-        try {
-            buffer = CTextArena(size);
-            char* bytes = buffer.Extend(size);
-            do {
-                got = ::read(fd, bytes, size);
-            } while (got < 0 && errno == EINTR);
-        } catch (const std::bad_alloc&) {
-            got = -1;
+    if (::fstat(fd, &info) != 0 || info.st_size <= 0) {
+        ::close(fd);
+        return CSV_EMPTY_OR_UNREADABLE;
+    }
+    ChunkedReading reading(fd, static_cast<size_t>(info.st_size), std::min(partBytes, static_cast<size_t>(info.st_size)));
+    // Nothing is delivered for a file that cannot be read at all.
+    if (!reading.ReadMore()) {
+        ::close(fd);
+        return CSV_EMPTY_OR_UNREADABLE;
+    }
+    CsvParser parser(callback, context);
+    parser.Begin();
+    bool whole = true;
+    while (parser.Result() == 0) {
+        reading.ParseHeld(parser);
+        if (reading.AtEnd() || parser.Result() != 0)
+            break;
+        if (!reading.ReadMore()) {
+            whole = false;
+            break;
         }
     }
     ::close(fd);
-    if (got < 0 || static_cast<size_t>(got) != size || size == 0)
-        return CSV_EMPTY_OR_UNREADABLE;
-    // The bytes behind the reading are not looked at again (a field's bytes
-    // are copied before they are delivered): their memory is given back as
-    // the reading goes, so that it is not held while the records grow.
-    const auto* begin = reinterpret_cast<const unsigned char*>(buffer.Data());
-    CsvParser parser(callback, context);
-    return parser.Run(
-        begin, begin + size,
-        [](size_t consumed, void* arena) { static_cast<CTextArena*>(arena)->ReleaseFront(consumed); }, &buffer);
+    const int result = parser.Finish();
+    return whole ? result : CSV_EMPTY_OR_UNREADABLE;
+}
+
+int ReadCsvFile(const std::string& path, CsvCallback callback, void* context)
+{
+    return ReadCsvFileInParts(path, kCsvReadPartBytes, callback, context);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The event-driven reader of the hotspot list file: the whole file is read
-// with one read, then cut into rows and fields, each handed to a callback.
+// The event-driven reader of the hotspot list file: the file is cut into
+// rows and fields, each handed to a callback.
 #include <cstddef>
 #include <string>
 
@@ -33,8 +33,16 @@ struct CsvField {
 using CsvCallback = int (*)(int event, const CsvField* field, void* context);
 
 // path is the file's name as the file system spells it. Returns a CsvResult
-// or a callback's non-zero result; for 2 and 3 no event is delivered.
+// or a callback's non-zero result. For 2, and for 3 when nothing could be
+// read, no event is delivered; a file that fails or ends early part-way
+// gives 3 after End.
 int ReadCsvFile(const std::string& path, CsvCallback callback, void* context);
+
+// ReadCsvFile reads the file in parts of this size, parsing each as it
+// comes, so that it holds one part in memory and never the whole file.
+constexpr size_t kCsvReadPartBytes = size_t{1} << 20;
+// The same with parts of another size; the events do not depend on it.
+int ReadCsvFileInParts(const std::string& path, size_t partBytes, CsvCallback callback, void* context);
 
 // The same reading over bytes already in memory (size > 0).
 int ParseCsvBytes(const char* bytes, size_t size, CsvCallback callback, void* context);

@@ -96,10 +96,3 @@ void CTextArena::Finish()
     if (mapped_ == 0)
         data_ = nullptr;
 }
-
-void CTextArena::ReleaseFront(size_t bytes)
-{
-    const size_t pages = std::min(bytes, mapped_) / PageSize() * PageSize();
-    if (pages > 0)
-        ::madvise(data_, pages, MADV_DONTNEED);
-}

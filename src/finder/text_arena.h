@@ -25,9 +25,6 @@ public:
     void Truncate(size_t size);
     // No more bytes will be added.
     void Finish();
-    // The first bytes will not be read again: their whole pages go back to
-    // the system (they would read as zeros).
-    void ReleaseFront(size_t bytes);
 
 private:
     void Release();

@@ -40,13 +40,13 @@ struct ReadResult {
     std::string trace;
 };
 
-ReadResult ReadText(const std::string& bytes, int stopAt = -1)
+ReadResult ReadText(const std::string& bytes, int stopAt = -1, size_t partBytes = kCsvReadPartBytes)
 {
     TempFolder folder;
     const auto path = folder.Write("list.csv", bytes);
     Trace trace;
     trace.stopAt = stopAt;
-    const int result = ReadCsvFile(path.string(), &Record, &trace);
+    const int result = ReadCsvFileInParts(path.string(), partBytes, &Record, &trace);
     return {result, trace.text};
 }
 
@@ -65,6 +65,13 @@ TEST_P(CsvReaderCases, DeliversTheEventsInOrder)
     const ReadResult read = ReadText(c.bytes);
     EXPECT_EQ(read.trace, c.trace);
     EXPECT_EQ(read.result, c.result);
+    // Read in small parts, every cut falls somewhere else: between CR and
+    // LF, between doubled quotes, inside a long field.
+    for (const size_t part : {1, 2, 3, 5, 8, 700}) {
+        const ReadResult inParts = ReadText(c.bytes, -1, part);
+        EXPECT_EQ(inParts.trace, c.trace) << part;
+        EXPECT_EQ(inParts.result, c.result) << part;
+    }
 }
 
 const std::string k1024(1024, 'x');
