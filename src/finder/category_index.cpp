@@ -86,9 +86,13 @@ std::vector<uint32_t> CCategoryIndex::Number(HotspotCategory category, const std
 {
     CTextNumbers firstSeen;
     std::vector<uint32_t> numbers(texts.size(), kNoValue);
-    for (size_t i = 0; i < texts.size(); ++i)
-        if (!texts[i].empty())
-            numbers[i] = firstSeen.Number(texts[i]);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].empty())
+            continue;
+        // The list is in name order: a record often repeats the value of
+        // the one before it, which is still at hand.
+        numbers[i] = i > 0 && texts[i] == texts[i - 1] ? numbers[i - 1] : firstSeen.Number(texts[i]);
+    }
     // Renumber by code-unit order.
     std::vector<uint32_t> byText(firstSeen.Count());
     std::iota(byText.begin(), byText.end(), 0u);
