@@ -246,10 +246,10 @@ ssize_t ReadSome(int fd, char* into, size_t count)
 // The file's bytes are read into one buffer used again and again, and each
 // part is parsed up to its last line feed; the rest waits for the next part.
 // Only the buffer's pages are ever taken, however large the file.
-class ChunkedReading {
+class PartedReading {
 public:
-    ChunkedReading(int fd, size_t fileSize, size_t chunkBytes)
-        : fd_(fd), left_(fileSize), buffer_(std::max<size_t>(chunkBytes, 1))
+    PartedReading(int fd, size_t fileSize, size_t partBytes)
+        : fd_(fd), left_(fileSize), buffer_(std::max<size_t>(partBytes, 1))
     {
     }
 
@@ -276,8 +276,7 @@ public:
         const auto* begin = reinterpret_cast<const unsigned char*>(buffer_.data());
         size_t ready = held_;
         if (!AtEnd()) {
-            const auto* lineFeed =
-                static_cast<const unsigned char*>(::memrchr(begin, '\n', held_));
+            const auto* lineFeed = static_cast<const unsigned char*>(::memrchr(begin, '\n', held_));
             ready = lineFeed ? static_cast<size_t>(lineFeed - begin) + 1 : 0;
         }
         parser.Feed(begin, begin + ready);
@@ -305,7 +304,8 @@ int ReadCsvFileInParts(const std::string& path, size_t partBytes, CsvCallback ca
         ::close(fd);
         return CSV_EMPTY_OR_UNREADABLE;
     }
-    ChunkedReading reading(fd, static_cast<size_t>(info.st_size), std::min(partBytes, static_cast<size_t>(info.st_size)));
+    const auto size = static_cast<size_t>(info.st_size);
+    PartedReading reading(fd, size, std::min(partBytes, size));
     // Nothing is delivered for a file that cannot be read at all.
     if (!reading.ReadMore()) {
         ::close(fd);

@@ -1,7 +1,5 @@
 #include "finder/text_arena.h"
 
-#include "finder/large_pages.h"
-
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,6 +7,8 @@
 #include <new>
 #include <stdexcept>
 #include <utility>
+
+#include "finder/large_pages.h"
 
 namespace {
 
