@@ -8,12 +8,11 @@ std::u16string LoadResourceString(int id)
     case IDS_ABOUTBOX:
         return u"&About";
     case IDS_EQA_SETUP_SUCCESS:
-        return u"EQA setup is successful.\n\nPlease enable Windows Wireless Zero Configuration or WLAN AutoConfig "
-               u"at Control Panel > Administrative Tools > Services before launching Nuvella Connect.";
+        return u"EQA setup is successful.\n\nPlease make sure NetworkManager is running before launching Nuvella Connect.";
     case IDS_EQA_WIZARD:
         return u"EQA Wizard";
     case IDS_WZC_NOT_RUNNING:
-        return u"Windows Wireless Zero Configuration service is not running. Wizard is aborted.";
+        return u"NetworkManager is not running. Wizard is aborted.";
     case IDS_NO_VALID_CONNECTION:
         return u"Unable to find the valid network connections. Wizard is aborted.";
     case IDS_EMPTY_CREDENTIALS:
@@ -46,8 +45,8 @@ std::u16string LoadResourceString(int id)
     case IDS_RESET_FILTERS:
         return u"Reset filters";
     case IDS_ADMIN_RIGHTS_NEEDED:
-        return u"Administrator rights are needed to run Nuvella Connect. Start it from the applications menu "
-               u"and enter an administrator password when asked.";
+        return u"Nuvella Connect could not reach its system service, or the service refused. Make sure the "
+               u"nuvella-connect package is installed completely, then start the program again.";
     default:
         return {};
     }

@@ -1,6 +1,8 @@
 #include "session/dashboard_pages.h"
 
 #include "app/paths.h"
+#include "bus/privileged_operations.h"
+#include "content/digest_checks.h"
 #include "session/browser_control.h"
 
 void ShowPage(IBrowser& browser, std::u16string_view relativePath)
@@ -16,4 +18,9 @@ std::u16string_view HomePage(bool isOnline)
 void OnHome(IBrowser& browser, bool isOnline)
 {
     ShowPage(browser, HomePage(isOnline));
+}
+
+bool EnsureDashboardInstalled(IPrivilegedOperations& privileged)
+{
+    return CheckDashboardDigest() || privileged.InstallDashboard();
 }

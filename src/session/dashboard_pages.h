@@ -4,6 +4,7 @@
 #include <string_view>
 
 class IBrowser;
+class IPrivilegedOperations;
 
 // Relative to the program folder, for MakeFileUrlBesideExe.
 inline constexpr std::u16string_view kOfflinePage = u"dashboard/html/offline.htm";
@@ -17,3 +18,7 @@ void ShowPage(IBrowser& browser, std::u16string_view relativePath);
 std::u16string_view HomePage(bool isOnline);
 // History > "Home": the online page while online, else the offline page.
 void OnHome(IBrowser& browser, bool isOnline);
+
+// The dashboard as installed: checked here, and rebuilt by the helper only
+// when the check fails. False when it is not intact afterwards.
+bool EnsureDashboardInstalled(IPrivilegedOperations& privileged);

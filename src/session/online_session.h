@@ -6,9 +6,11 @@
 #include <deque>
 #include <string>
 
+#include "bus/privileged_operations.h"
 #include "http/clock.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"
+#include "session/background_login.h"
 #include "session/session_window.h"
 #include "session/window_timers.h"
 #include "wlan/wlan_connection_info.h"
@@ -45,7 +47,10 @@ struct SessionParts {
     IShell& shell;
     IClock& clock;
     CWlanApi& wlan;
+    // Read by the window: the configuration and the installed files.
     CContentManager& content;
+    // Done by the root helper: writes, updates and the log-in posts.
+    IPrivilegedOperations& privileged;
 };
 
 class COnlineSession {
@@ -71,7 +76,7 @@ public:
     void OnBeforeNavigate2(bool isTopLevel, const std::u16string& url, bool& cancel);
 
     // The check, automatic log-in or report request is under way.
-    bool RequestRunning() const { return httpManager_.IsRunning(); }
+    bool RequestRunning() const { return httpManager_.IsRunning() || loginCall_.Running(); }
 
     bool isOnline = false;
     bool workOffline = false;
@@ -87,21 +92,16 @@ private:
     void ShowMessage(int textId);
     // A plain link: opened in the default browser when top-level.
     void FollowPlainLink(bool isTopLevel, const std::u16string& address, bool& cancel);
-    // The https host of a provider's single sign-on URL in the configuration.
-    bool IsLogInHost(const std::u16string& requestUrl) const;
     void RunLinkLogins();
-    void RunLinkLogin(const std::u16string& requestUrl, std::u16string& body);
+    void RunLinkLogin(const std::u16string& link);
 
     SessionParts parts_;
     HttpTarget checkRequest_;
     CREZOraHttpMgr httpManager_;
-    // The automatic log-in's answer file while its request runs.
-    std::u16string loginAnswerFile_;
+    // The automatic log-in, posted by the helper.
+    CBackgroundLogin loginCall_;
 
-    struct LinkLogin {
-        std::u16string requestUrl;
-        std::u16string body;
-    };
-    std::deque<LinkLogin> pendingLinkLogins_;
+    // Log-in links waiting for their turn, with the token in place.
+    std::deque<std::u16string> pendingLinkLogins_;
     bool linkLoginRunning_ = false;
 };

@@ -7,7 +7,6 @@
 #include "app/settings.h"
 #include "app/string_table.h"
 #include "app/text.h"
-#include "credentials/credential_store.h"
 #include "http/clock.h"
 #include "http/http_manager.h"
 #include "platform/codepage.h"
@@ -68,7 +67,7 @@ std::u16string BuildUsageReportBody(const UsageReportFields& fields)
 }
 
 void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const std::u16string& operatorId,
-                     const WlanConnectionInfo& connection, std::string& localIp,
+                     const std::u16string& user, const WlanConnectionInfo& connection, std::string& localIp,
                      const std::function<void()>& keepAlive)
 {
     HttpTarget target;
@@ -77,10 +76,7 @@ void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const 
     if (!manager.Connect(target, 0))
         return;
 
-    UsageReportFields fields{operatorId, {}, connection.apMac, connection.ssid, {}, std::nullopt};
-    std::u16string password;
-    LoadCredentials(fields.user, password);
-    WipeString(password);
+    UsageReportFields fields{operatorId, user, connection.apMac, connection.ssid, {}, std::nullopt};
     GetLocalIpAddress(localIp);
     fields.ip = localIp;
     std::string version;

@@ -37,8 +37,9 @@ std::u16string BuildUsageReportBody(const UsageReportFields& fields);
 // Posts the report with the manager (which must be idle), looks at most
 // four times a second for the answer, shows a non-empty answer of a
 // successful request in a message box of the owner, then stops the worker
-// (keepAlive runs while it waits) and closes the manager. localIp receives
-// the host's address when it can be found. Failures are not shown.
+// (keepAlive runs while it waits) and closes the manager. user is the
+// stored user name, empty when none is stored. localIp receives the host's
+// address when it can be found. Failures are not shown.
 void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const std::u16string& operatorId,
-                     const WlanConnectionInfo& connection, std::string& localIp,
+                     const std::u16string& user, const WlanConnectionInfo& connection, std::string& localIp,
                      const std::function<void()>& keepAlive);

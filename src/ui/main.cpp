@@ -13,7 +13,7 @@ int main(int, char**)
     CQtMessagePresenter presenter;
     SetMessagePresenter(&presenter);
     int exitCode = 1;
-    if (CheckStartRights()) {
+    {
         CNVXClientWinDlg window;
         exitCode = RunMainWindow(window);
     }

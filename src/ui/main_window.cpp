@@ -17,6 +17,7 @@
 #include "app/paths.h"
 #include "app/string_table.h"
 #include "content/content_manager.h"
+#include "content/digest_checks.h"
 #include "ui/browser_control.h"
 #include "ui/finder_window.h"
 #include "ui/setup_wizard_window.h"
@@ -92,7 +93,9 @@ CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent, 
     : QDialog(parent),
       icon(LoadMainIcon()),
       timers_([this](int id) { OnTimer(id); }),
-      contentManager_(std::make_unique<CContentManager>())
+      contentManager_(std::make_unique<CContentManager>()),
+      helperClient_([] { PaintWithoutInput(kHelperWaitSliceMs); }),
+      privileged_(fakes.privileged ? *fakes.privileged : static_cast<IPrivilegedOperations&>(helperClient_))
 {
     setWindowTitle(QStringLiteral("Nuvella Connect"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -116,7 +119,7 @@ CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent, 
     contentManager_->SetClock(&clock);
     session_ = std::make_unique<COnlineSession>(SessionParts{*this, timers_, browser_,
                                                              fakes.shell ? *fakes.shell : SystemShell(), clock,
-                                                             wlan_, *contentManager_});
+                                                             wlan_, *contentManager_, privileged_});
 }
 
 CNVXClientWinDlg::~CNVXClientWinDlg()
@@ -209,9 +212,21 @@ bool CNVXClientWinDlg::OnInitDialog()
 {
     g_contentManager = contentManager_.get();
 
-    if (!contentManager_->LoadConfig() || !contentManager_->InstallDashboard()) {
+    if (!contentManager_->LoadConfig()) {
         ShowResourceMessage(this, IDS_APP_TITLE, IDS_FILES_MISSING, MB_OK);
         return false;
+    }
+    // A dashboard that fails its check is rebuilt by the helper. The
+    // shipped package has just passed its check, so a rebuild that fails
+    // means the helper could not be reached or refused.
+    if (!CheckDashboardDigest()) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool rebuilt = privileged_.InstallDashboard();
+        QApplication::restoreOverrideCursor();
+        if (!rebuilt) {
+            ShowResourceMessage(this, IDS_APP_TITLE, IDS_ADMIN_RIGHTS_NEEDED, MB_OK);
+            return false;
+        }
     }
 
     setWindowIcon(icon);
@@ -223,7 +238,7 @@ bool CNVXClientWinDlg::OnInitDialog()
 void CNVXClientWinDlg::OnDestroy()
 {
     // Its result is not looked at: the window is going either way.
-    contentManager_->SaveConfig();
+    privileged_.SaveConfig();
 }
 
 void CNVXClientWinDlg::BeforeNavigate2(bool isTopLevel, const std::u16string& url, bool& cancel)
@@ -278,7 +293,7 @@ void CNVXClientWinDlg::OnExit()
 
 void CNVXClientWinDlg::OnCreateEqa()
 {
-    RunSetupWizard(this, *contentManager_);
+    RunSetupWizard(this, *contentManager_, privileged_);
 }
 
 void CNVXClientWinDlg::OnRemoveEqa()
@@ -288,10 +303,10 @@ void CNVXClientWinDlg::OnRemoveEqa()
         return;
     bool removed = false;
     {
-        // The WLAN service may take a moment; show that the program works.
+        // The helper may take a moment, and polkit may ask for a password;
+        // show that the program works.
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const CWlanApi wlan;
-        removed = wlan.RemoveSecureNetwork();
+        removed = privileged_.RemoveSecureNetwork();
         QApplication::restoreOverrideCursor();
     }
     ShowResourceMessage(owner, IDS_EQA_WIZARD, removed ? IDS_REMOVE_EQA_SUCCESS : IDS_REMOVE_EQA_FAILED, MB_OK);

@@ -14,6 +14,7 @@
 #include "session/online_session.h"
 #include "session/session_window.h"
 #include "ui/main_window_layout.h"
+#include "bus/helper_client.h"
 #include "ui/painting_clock.h"
 #include "ui/window_timers.h"
 #include "wlan/wlan_api.h"
@@ -57,10 +58,12 @@ using BrowserFactory = std::function<HostedBrowser(QWidget* parent, IBrowserEven
 // The Qt WebEngine control.
 HostedBrowser MakeWebEngineBrowser(QWidget* parent, IBrowserEvents* events);
 
-// What tests put in place of the machine's clock and shell.
+// What tests put in place of the machine's clock and shell, and of the
+// root helper on the system bus.
 struct SessionFakes {
     IClock* clock = nullptr;
     IShell* shell = nullptr;
+    IPrivilegedOperations* privileged = nullptr;
 };
 
 class CNVXClientWinDlg : public QDialog, public IBrowserEvents, private ISessionWindow {
@@ -72,8 +75,9 @@ public:
 
     // The start-up checks, then the offline page and the first connection
     // check. False when the configuration or the dashboard pages are
-    // unusable: message 108 has been shown and the program is to end with
-    // exit code 1, writing nothing.
+    // unusable: message 108 has been shown (120 when the helper could not
+    // rebuild the pages) and the program is to end with exit code 1, writing
+    // nothing.
     bool OnInitDialog();
 
     // Browser events.
@@ -155,6 +159,8 @@ private:
     CWindowTimers timers_;
     CPaintingClock paintingClock_;
     std::unique_ptr<CContentManager> contentManager_;
+    CHelperClient helperClient_;
+    IPrivilegedOperations& privileged_;
     CWlanApi wlan_;
     std::unique_ptr<COnlineSession> session_;
     bool initialised_ = false;

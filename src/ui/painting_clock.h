@@ -3,6 +3,13 @@
 // window keeps painting while it waits.
 #include "http/clock.h"
 
+// How long one slice of a wait for the helper lasts.
+inline constexpr unsigned kHelperWaitSliceMs = 10;
+
+// Runs the event loop for a while with the user's input held back: the
+// window paints, and nothing the user does runs inside the wait.
+void PaintWithoutInput(unsigned milliseconds);
+
 class CPaintingClock : public IClock {
 public:
     CalendarRecord LocalTime() override;

@@ -6,12 +6,6 @@
 #include <QCoreApplication>
 #include <QtGlobal>
 
-#include "app/installation_rights.h"
-#include "app/message_box.h"
-#include "app/paths.h"
-#include "app/string_table.h"
-#include "app/text.h"
-#include "credentials/credential_store.h"
 #include "ui/main_window.h"
 
 CQtStartArguments::CQtStartArguments()
@@ -20,10 +14,11 @@ CQtStartArguments::CQtStartArguments()
     // The engine would take switches and a developer-tools port from these.
     qunsetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     qunsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
-    // The program runs as root: compiled shaders are not cached below its home.
-    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
-    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
     if (::geteuid() == 0) {
+        // Started as root by hand: nothing is cached below root's home, and
+        // the engine, which refuses its sandbox as root, runs without it.
+        QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+        qputenv("MESA_SHADER_CACHE_DISABLE", "true");
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
         values_.push_back("--no-sandbox");
     }
@@ -31,14 +26,6 @@ CQtStartArguments::CQtStartArguments()
         pointers_.push_back(value.data());
     pointers_.push_back(nullptr);
     count_ = static_cast<int>(values_.size());
-}
-
-bool CheckStartRights()
-{
-    if (HasInstallationRights(ToUtf8(GetExeFolder()), LocalMachineStore().Folder()))
-        return true;
-    ShowResourceMessage(nullptr, IDS_APP_TITLE, IDS_ADMIN_RIGHTS_NEEDED, MB_OK);
-    return false;
 }
 
 int RunMainWindow(CNVXClientWinDlg& window)

@@ -6,12 +6,12 @@
 class CNVXClientWinDlg;
 
 // The arguments Qt is started with. The program takes nothing from its own
-// command line: Qt gets the program name only, and, when the program runs as
-// root, the switch that lets Qt WebEngine start without its sandbox (which
-// it refuses to use as root); the sandbox is then switched off for this
-// process alone. The engine's switches and developer-tools port are not
-// taken from the environment either, and no shader cache is kept below the
-// home folder.
+// command line: Qt gets the program name only. It runs as the desktop user,
+// with Qt WebEngine's sandbox on and compiled shaders cached in the user's
+// cache folder. Only a program started as root by hand gets the switch that
+// lets the engine start without its sandbox (which it refuses to use as
+// root), and then keeps no shader cache below root's home. The engine's
+// switches and developer-tools port are never taken from the environment.
 class CQtStartArguments {
 public:
     CQtStartArguments();
@@ -23,14 +23,6 @@ private:
     std::vector<char*> pointers_;
     int count_ = 0;
 };
-
-// The program changes its own folder, the machine store and the system's
-// wireless networks, so it runs with administrator rights only. Without the
-// rights to change its folder and the machine store it says so (caption
-// 109, no owner) and returns false: the program then ends with exit code 1
-// before any window exists, instead of failing later as if files were
-// missing.
-bool CheckStartRights();
 
 // Runs the main window as the program: its start-up checks, then the window
 // until it is closed. Returns the process exit code: 1 when the start-up

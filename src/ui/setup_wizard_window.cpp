@@ -7,10 +7,10 @@ CQtWizardPages::CQtWizardPages(QWidget* owner) : welcome_(owner), networks_(owne
 {
 }
 
-void RunSetupWizard(QWidget* owner, CContentManager& content)
+void RunSetupWizard(QWidget* owner, CContentManager& content, IPrivilegedOperations& privileged)
 {
     const CWlanApi wlan;
-    CWlanWizardService service(wlan, content);
+    CWlanWizardService service(wlan, privileged);
     CQtWizardPages pages(owner);
     CSetupWizard wizard(service, pages);
     wizard.Run(owner, content);

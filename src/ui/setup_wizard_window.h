@@ -4,6 +4,7 @@
 #include "ui/wizard_page_dialogs.h"
 
 class CContentManager;
+class IPrivilegedOperations;
 
 // The pages, built once with the owner as their parent and shown as often
 // as the wizard moves between them.
@@ -31,4 +32,4 @@ private:
 // Runs the wizard over the program's WLAN binding and the loaded
 // configuration; its messages belong to the owner. It tells the user how
 // it ended, so nothing is returned.
-void RunSetupWizard(QWidget* owner, CContentManager& content);
+void RunSetupWizard(QWidget* owner, CContentManager& content, IPrivilegedOperations& privileged);

@@ -131,8 +131,7 @@ CSettingsWelDlg::CSettingsWelDlg(QWidget* parent) : CWizardPageDlg(321, 206, par
     AddText("This program configures your computer for Effortless Quick Access (EQA) to the Nuvella service. After "
             "installation, you will be able to automatically log-in to any Davidudi hotspot when it is in range.",
             QRect(138, 7, 176, 42));
-    AddText("Please enable Windows Wireless Zero Configuration or WLAN AutoConfig at Control Panel > Administrative "
-            "Tools > Services before you proceed with the installation.",
+    AddText("Please make sure NetworkManager is running before you proceed with the installation.",
             QRect(138, 54, 176, 51));
 }
 

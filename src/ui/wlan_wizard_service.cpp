@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "bus/privileged_operations.h"
 #include "wlan/wlan_api.h"
 
 namespace {
@@ -29,9 +30,15 @@ bool CWlanWizardService::EnumerateInterfaces(std::vector<WlanInterfaceRecord>& r
     return wlan_.EnumerateInterfaces(records);
 }
 
+bool CWlanWizardService::GetStoredUser(std::u16string& user)
+{
+    const BusyCursor busy;
+    return privileged_.GetStoredUser(user);
+}
+
 bool CWlanWizardService::ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
                                                 const std::u16string& password)
 {
     const BusyCursor busy;
-    return wlan_.ProvisionSecureNetwork(guid, user, password, content_);
+    return privileged_.ProvisionSecureNetwork(guid, user, password);
 }

@@ -1,23 +1,28 @@
 #pragma once
-// The setup wizard's view of the WLAN service: the program's WLAN binding,
-// with the loaded configuration for provisioning. The service may be slow
-// to answer, so the mouse shows a busy cursor while a call runs.
+// The setup wizard's view of the WLAN service: the program's WLAN binding
+// for what it reads, the root helper for the stored user name and for
+// provisioning. Either may be slow to answer, so the mouse shows a busy
+// cursor while a call runs.
 #include "wlan/wizard_network_service.h"
 
-class CContentManager;
 class CWlanApi;
+class IPrivilegedOperations;
 
 class CWlanWizardService : public IWizardNetworkService {
 public:
     // Both belong to the caller and outlive the service.
-    CWlanWizardService(const CWlanApi& wlan, const CContentManager& content) : wlan_(wlan), content_(content) {}
+    CWlanWizardService(const CWlanApi& wlan, IPrivilegedOperations& privileged)
+        : wlan_(wlan), privileged_(privileged)
+    {
+    }
 
     bool IsAvailable() override;
     bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records) override;
+    bool GetStoredUser(std::u16string& user) override;
     bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
                                 const std::u16string& password) override;
 
 private:
     const CWlanApi& wlan_;
-    const CContentManager& content_;
+    IPrivilegedOperations& privileged_;
 };

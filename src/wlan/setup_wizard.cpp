@@ -2,7 +2,6 @@
 
 #include "app/message_box.h"
 #include "app/string_table.h"
-#include "credentials/credential_store.h"
 #include "platform/protect_memory.h"
 
 namespace {
@@ -27,7 +26,7 @@ CSetupWizard::~CSetupWizard()
 void CSetupWizard::Run(void* owner, CContentManager& content)
 {
     WipeTexts();
-    LoadCredentials(user_, password_);
+    service_.GetStoredUser(user_);
     networksPage_.SetSelectedIndex(0);
     NextPage page = WizardPage::Welcome;
     while (page) {

@@ -14,6 +14,9 @@ public:
     // Appends the adapters in the service's order; false when they cannot
     // be listed.
     virtual bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records) = 0;
+    // The stored user name, to start the credentials page with; the stored
+    // password is never handed out. False when nothing is stored.
+    virtual bool GetStoredUser(std::u16string& user) = 0;
     // Stores the credentials, then installs the secure network on the
     // adapter; false when any step failed.
     virtual bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,

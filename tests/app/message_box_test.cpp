@@ -43,6 +43,7 @@ TEST(StringTable, KeepsTheExactTexts)
     EXPECT_EQ(LoadResourceString(IDS_APP_TITLE), u"Nuvella Connect");
     EXPECT_EQ(LoadResourceString(IDS_RESET_FILTERS), u"Reset filters");
     EXPECT_EQ(LoadResourceString(IDS_ADMIN_RIGHTS_NEEDED),
-              u"Administrator rights are needed to run Nuvella Connect. Start it from the applications menu and "
-              u"enter an administrator password when asked.");
+              u"Nuvella Connect could not reach its system service, or the service refused. Make sure the "
+              u"nuvella-connect package is installed completely, then start the program again.");
+    EXPECT_EQ(LoadResourceString(IDS_WZC_NOT_RUNNING), u"NetworkManager is not running. Wizard is aborted.");
 }

@@ -173,8 +173,7 @@ TEST_F(SetupWizardWindowTest, PagesFollowTheirTemplates)
            "installation, you will be able to automatically log-in to any Davidudi hotspot when it is in range.",
            {138, 7, 176, 42}},
           {0,
-           "Please enable Windows Wireless Zero Configuration or WLAN AutoConfig at Control Panel > Administrative "
-           "Tools > Services before you proceed with the installation.",
+           "Please make sure NetworkManager is running before you proceed with the installation.",
            {138, 54, 176, 51}}}},
         {"networks",
          [](CQtWizardPages& p) -> CWizardPageDlg& { return p.Networks(); },

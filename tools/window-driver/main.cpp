@@ -139,7 +139,7 @@ int main(int argc, char** argv)
     if (mode == "wizard")
         wizard = {QString::fromLocal8Bit(argv[3]), ReadPassword(), QString::fromLocal8Bit(argv[4])};
     int exitCode = 1;
-    if (CheckStartRights()) {
+    {
         CNVXClientWinDlg window;
         QTimer giveUp;
         giveUp.setSingleShot(true);

@@ -1,0 +1,235 @@
+#include "bus/helper_client.h"
+
+#include <gio/gio.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "app/text.h"
+#include "bus/helper_names.h"
+#include "platform/codepage.h"
+#include "platform/protect_memory.h"
+
+namespace {
+
+// Each call waits longer than the longest operation it covers, helper
+// start included: a dashboard update takes up to about 34 s, a list update
+// up to about 35 s plus the read, and the secure network waits for an
+// administrator to answer polkit's question.
+constexpr int kShortCallMs = 25000;
+constexpr int kContentCallMs = 90000;
+constexpr int kLoginCallMs = 90000;
+constexpr int kSecureNetworkCallMs = 600000;
+
+constexpr auto kWorkerSlice = std::chrono::milliseconds(10);
+
+struct VariantDeleter {
+    void operator()(GVariant* value) const { g_variant_unref(value); }
+};
+using Reply = std::unique_ptr<GVariant, VariantDeleter>;
+
+std::u16string TakeText(GVariant* reply, std::size_t index)
+{
+    GVariant* child = g_variant_get_child_value(reply, index);
+    std::u16string text = FromUtf8(g_variant_get_string(child, nullptr));
+    g_variant_unref(child);
+    return text;
+}
+
+bool ReplyFlag(const Reply& reply)
+{
+    gboolean value = FALSE;
+    if (reply)
+        g_variant_get(reply.get(), "(b)", &value);
+    return value;
+}
+
+GVariant* Bytes(const void* data, std::size_t size)
+{
+    return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, size, 1);
+}
+
+}  // namespace
+
+class CHelperClient::Connection {
+public:
+    ~Connection()
+    {
+        if (bus_)
+            g_object_unref(bus_);
+    }
+
+    // Runs one call to the end on a worker thread while the caller's thread
+    // pauses; stop, once set, abandons the call. Null when the helper could
+    // not be reached, refused, answered with an error or not in time.
+    Reply Call(const char* method, GVariant* parameters, const char* replyType, int timeoutMs,
+               const std::function<void()>& pause, const StopFlag* stop = nullptr)
+    {
+        if (parameters)
+            g_variant_ref_sink(parameters);
+        GDBusConnection* bus = Bus();
+        if (!bus) {
+            if (parameters)
+                g_variant_unref(parameters);
+            return nullptr;
+        }
+        GCancellable* cancellable = g_cancellable_new();
+        std::atomic<bool> done{false};
+        GVariant* reply = nullptr;
+        std::thread worker([&] {
+            reply = g_dbus_connection_call_sync(bus, kHelperBusName, kHelperObjectPath, kHelperInterface, method,
+                                                parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
+                                                timeoutMs, cancellable, nullptr);
+            done = true;
+        });
+        while (!done) {
+            if (stop && *stop)
+                g_cancellable_cancel(cancellable);
+            pause();
+        }
+        worker.join();
+        g_object_unref(cancellable);
+        if (parameters)
+            g_variant_unref(parameters);
+        return Reply(reply);
+    }
+
+private:
+    GDBusConnection* Bus()
+    {
+        std::lock_guard lock(mutex_);
+        if (!bus_)
+            bus_ = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+        return bus_;
+    }
+
+    std::mutex mutex_;
+    GDBusConnection* bus_ = nullptr;
+};
+
+namespace {
+
+void PauseWorker()
+{
+    std::this_thread::sleep_for(kWorkerSlice);
+}
+
+}  // namespace
+
+CHelperClient::CHelperClient(std::function<void()> paint)
+    : paint_(std::move(paint)), connection_(std::make_unique<Connection>())
+{
+}
+
+CHelperClient::~CHelperClient() = default;
+
+bool CHelperClient::InstallDashboard()
+{
+    return ReplyFlag(connection_->Call("InstallDashboard", nullptr, "(b)", kContentCallMs, paint_));
+}
+
+bool CHelperClient::UpdateDashboard()
+{
+    return ReplyFlag(connection_->Call("UpdateDashboard", nullptr, "(b)", kContentCallMs, paint_));
+}
+
+bool CHelperClient::SaveConfig()
+{
+    return ReplyFlag(connection_->Call("SaveConfig", nullptr, "(b)", kShortCallMs, paint_));
+}
+
+int64_t CHelperClient::UpdateHotspotList()
+{
+    const Reply reply = connection_->Call("UpdateHotspotList", nullptr, "(x)", kContentCallMs, paint_);
+    gint64 result = -1;
+    if (reply)
+        g_variant_get(reply.get(), "(x)", &result);
+    return result;
+}
+
+bool CHelperClient::WriteInfoPage(const WlanConnectionInfo& connection, std::string& localIp)
+{
+    const std::string ssid = ToAnsi(connection.ssid);
+    const Reply reply = connection_->Call("WriteInfoPage", g_variant_new("(@ay)", Bytes(ssid.data(), ssid.size())),
+                                          "(s)", kShortCallMs, paint_);
+    if (!reply)
+        return false;
+    const gchar* address = nullptr;
+    g_variant_get(reply.get(), "(&s)", &address);
+    localIp = address;
+    return true;
+}
+
+bool CHelperClient::GetStoredUser(std::u16string& user)
+{
+    const Reply reply = connection_->Call("GetStoredUser", nullptr, "(bs)", kShortCallMs, paint_);
+    gboolean stored = FALSE;
+    if (reply)
+        g_variant_get(reply.get(), "(b&s)", &stored, nullptr);
+    if (stored)
+        user = TakeText(reply.get(), 1);
+    return stored;
+}
+
+namespace {
+
+LoginOutcome ReplyOutcome(GVariant* reply)
+{
+    guint32 outcome = static_cast<guint32>(LoginOutcome::Failed);
+    GVariant* child = g_variant_get_child_value(reply, 0);
+    outcome = g_variant_get_uint32(child);
+    g_variant_unref(child);
+    return outcome <= static_cast<guint32>(LoginOutcome::NotStarted) ? static_cast<LoginOutcome>(outcome)
+                                                                      : LoginOutcome::Failed;
+}
+
+}  // namespace
+
+LoginAnswer CHelperClient::LogIn(const std::u16string& apMac, const StopFlag& stop)
+{
+    LoginAnswer answer;
+    const Reply reply = connection_->Call("LogIn", g_variant_new("(s)", ToUtf8(apMac).c_str()), "(usss)",
+                                          kLoginCallMs, PauseWorker, &stop);
+    if (!reply)
+        return answer;
+    answer.outcome = ReplyOutcome(reply.get());
+    answer.token = TakeText(reply.get(), 1);
+    answer.code = TakeText(reply.get(), 2);
+    answer.message = TakeText(reply.get(), 3);
+    return answer;
+}
+
+LoginAnswer CHelperClient::LinkLogIn(const std::u16string& link, const std::u16string& apMac, const StopFlag& stop)
+{
+    LoginAnswer answer;
+    const Reply reply =
+        connection_->Call("LinkLogIn", g_variant_new("(ss)", ToUtf8(link).c_str(), ToUtf8(apMac).c_str()), "(us)",
+                          kLoginCallMs, PauseWorker, &stop);
+    if (!reply)
+        return answer;
+    answer.outcome = ReplyOutcome(reply.get());
+    answer.redirect = TakeText(reply.get(), 1);
+    return answer;
+}
+
+bool CHelperClient::ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                           const std::u16string& password)
+{
+    SecretUtf8 userText, passwordText;
+    userText.reserve(user.size() * 3);
+    passwordText.reserve(password.size() * 3);
+    AppendUtf8(user, userText);
+    AppendUtf8(password, passwordText);
+    GVariant* parameters = g_variant_new("(@ayss)", Bytes(guid.data(), guid.size()), userText.c_str(),
+                                         passwordText.c_str());
+    WipeString(userText);
+    WipeString(passwordText);
+    return ReplyFlag(connection_->Call("ProvisionSecureNetwork", parameters, "(b)", kSecureNetworkCallMs, paint_));
+}
+
+bool CHelperClient::RemoveSecureNetwork()
+{
+    return ReplyFlag(connection_->Call("RemoveSecureNetwork", nullptr, "(b)", kSecureNetworkCallMs, paint_));
+}

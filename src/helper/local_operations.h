@@ -1,0 +1,37 @@
+#pragma once
+// The privileged operations done in this process: the helper's own work,
+// over its configuration, the machine store and the WLAN service. Calls may
+// come from several threads at once; log-ins hold the lock only while they
+// read the configuration and the credentials, not while they wait for the
+// portal.
+#include <mutex>
+
+#include "bus/privileged_operations.h"
+
+class CContentManager;
+class CWlanApi;
+class IClock;
+
+class CLocalOperations : public IPrivilegedOperations {
+public:
+    // clock serves the waits of the list update.
+    CLocalOperations(CContentManager& content, CWlanApi& wlan, IClock& clock);
+
+    bool InstallDashboard() override;
+    bool UpdateDashboard() override;
+    bool SaveConfig() override;
+    int64_t UpdateHotspotList() override;
+    bool WriteInfoPage(const WlanConnectionInfo& connection, std::string& localIp) override;
+    bool GetStoredUser(std::u16string& user) override;
+    LoginAnswer LogIn(const std::u16string& apMac, const StopFlag& stop) override;
+    LoginAnswer LinkLogIn(const std::u16string& link, const std::u16string& apMac, const StopFlag& stop) override;
+    bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                const std::u16string& password) override;
+    bool RemoveSecureNetwork() override;
+
+private:
+    CContentManager& content_;
+    CWlanApi& wlan_;
+    IClock& clock_;
+    std::mutex mutex_;
+};

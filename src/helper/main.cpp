@@ -1,0 +1,32 @@
+// nuvella-connect-helper: the root side of Nuvella Connect, started by the
+// system bus when the window program first asks for it.
+#include <sys/stat.h>
+
+#include <chrono>
+
+#include "content/content_manager.h"
+#include "helper/helper_service.h"
+#include "helper/local_operations.h"
+#include "http/clock.h"
+#include "wlan/wlan_api.h"
+
+namespace {
+
+constexpr std::chrono::seconds kIdleTime(30);
+
+}  // namespace
+
+int main(int, char**)
+{
+    // What it writes in the installation folder stays readable by users
+    // and writable by root alone, whatever the bus started it with.
+    ::umask(022);
+    CContentManager content;
+    // Without a configuration only the rebuild can work; the calls that
+    // need one fail as they would with a broken installation.
+    content.LoadConfig();
+    CWlanApi wlan;
+    CLocalOperations operations(content, wlan, SystemClock());
+    CHelperService service(operations, kIdleTime);
+    return service.Run() ? 0 : 1;
+}
