@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/text.h"
+#include "finder/category_texts.h"
 #include "finder/code_page_text.h"
-#include "finder/record_order.h"
 
 void SplitSsids(std::string_view ssids, std::vector<std::string_view>& pieces)
 {
@@ -21,102 +20,105 @@ void SplitSsids(std::string_view ssids, std::vector<std::string_view>& pieces)
     pieces.push_back(ssids.substr(start));
 }
 
-namespace {
-
-std::string_view CategoryBytes(const CHotspotRecord& record, HotspotCategory category)
-{
-    switch (category) {
-    case CATEGORY_TYPES:
-        return record.Bytes(HotspotField::LocationType);
-    case CATEGORY_LOCATIONS:
-        return record.Bytes(HotspotField::LocationName);
-    case CATEGORY_ADDRESSES:
-        return record.Bytes(HotspotField::StreetAddress);
-    case CATEGORY_REGIONS:
-        return record.Bytes(HotspotField::Region);
-    case CATEGORY_OPERATORS:
-        return record.Bytes(HotspotField::Operator);
-    case CATEGORY_SSID:
-        break;
-    }
-    return {};
-}
-
-}  // namespace
-
-CCategoryIndex::CCategoryIndex(const std::vector<CHotspotRecord>& records)
-{
-    std::vector<std::string_view> texts(records.size());
-    for (int category = CATEGORY_TYPES; category < CATEGORY_SSID; ++category) {
-        const auto which = static_cast<HotspotCategory>(category);
-        for (size_t r = 0; r < records.size(); ++r)
-            texts[r] = CategoryBytes(records[r], which);
-        recordValues_[category] = Number(which, texts);
-    }
-
-    // Every piece of every record, then their numbers, then regrouped by record.
-    texts.clear();
-    ssidStarts_.reserve(records.size() + 1);
-    ssidStarts_.push_back(0);
-    std::vector<std::string_view> pieces;
-    for (const auto& record : records) {
-        SplitSsids(record.Bytes(HotspotField::Ssids), pieces);
-        texts.insert(texts.end(), pieces.begin(), pieces.end());
-        ssidStarts_.push_back(static_cast<uint32_t>(texts.size()));
-    }
-    ssidPieces_ = Number(CATEGORY_SSID, texts);
-    for (auto& piece : ssidPieces_) {
-        if (piece == kNoValue) {
-            piece = kEmptySsidPiece;
-            hasEmptySsidPiece_ = true;
+// What a read gathers, gathered over records already read.
+struct CCategoryIndex::Gathered {
+    explicit Gathered(const std::vector<CHotspotRecord>& records) : listOrder(records.size())
+    {
+        for (const auto& record : records) {
+            keys.Add(record);
+            others.Add(record);
         }
+        std::iota(listOrder.begin(), listOrder.end(), 0u);
     }
 
-    for (int category = 0; category < kHotspotCategories; ++category) {
-        const auto& values = values_[category];
-        auto& order = foldedOrder_[category];
-        order.resize(values.size());
-        std::iota(order.begin(), order.end(), 0u);
-        std::stable_sort(order.begin(), order.end(),
-                         [&values](uint32_t a, uint32_t b) { return CompareNoCase(values[a], values[b]) < 0; });
+    CRecordOrder keys;
+    CCategoryTexts others;
+    std::vector<uint32_t> listOrder;
+};
+
+CCategoryIndex::CCategoryIndex(const std::vector<CHotspotRecord>& records) : CCategoryIndex(Gathered(records)) {}
+
+CCategoryIndex::CCategoryIndex(const Gathered& gathered)
+    : CCategoryIndex(gathered.keys, gathered.others, gathered.listOrder)
+{
+}
+
+CCategoryIndex::CCategoryIndex(const CRecordOrder& keys, const CCategoryTexts& others,
+                               std::span<const uint32_t> listOrder)
+{
+    TakeRecordValues(CATEGORY_TYPES, others.Texts(HotspotField::LocationType),
+                     others.Numbers(HotspotField::LocationType), listOrder);
+    TakeRecordValues(CATEGORY_LOCATIONS, keys.Texts(HotspotField::LocationName),
+                     keys.Numbers(HotspotField::LocationName), listOrder);
+    TakeRecordValues(CATEGORY_ADDRESSES, keys.Texts(HotspotField::StreetAddress),
+                     keys.Numbers(HotspotField::StreetAddress), listOrder);
+    TakeRecordValues(CATEGORY_REGIONS, others.Texts(HotspotField::Region), others.Numbers(HotspotField::Region),
+                     listOrder);
+    TakeRecordValues(CATEGORY_OPERATORS, others.Texts(HotspotField::Operator), others.Numbers(HotspotField::Operator),
+                     listOrder);
+
+    // Each record's pieces, picked in list order.
+    const std::vector<uint32_t> valueOf = TakeValues(CATEGORY_SSID, others.PieceTexts());
+    const auto& pieces = others.Pieces();
+    const auto& starts = others.PieceStarts();
+    ssidPieces_.reserve(pieces.size());
+    ssidStarts_.reserve(listOrder.size() + 1);
+    ssidStarts_.push_back(0);
+    for (const uint32_t record : listOrder) {
+        for (uint32_t i = starts[record]; i < starts[record + 1]; ++i) {
+            const uint32_t value = valueOf[pieces[i]];
+            hasEmptySsidPiece_ = hasEmptySsidPiece_ || value == kNoValue;
+            ssidPieces_.push_back(value == kNoValue ? kEmptySsidPiece : value);
+        }
+        ssidStarts_.push_back(static_cast<uint32_t>(ssidPieces_.size()));
     }
 }
 
-std::vector<uint32_t> CCategoryIndex::Number(HotspotCategory category, const std::vector<std::string_view>& texts)
+void CCategoryIndex::TakeRecordValues(HotspotCategory category, const CTextNumbers& texts,
+                                      const std::vector<uint32_t>& numbers, std::span<const uint32_t> listOrder)
 {
-    CTextNumbers firstSeen;
-    std::vector<uint32_t> numbers(texts.size(), kNoValue);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        if (texts[i].empty())
-            continue;
-        // The list is in name order: a record often repeats the value of
-        // the one before it, which is still at hand.
-        numbers[i] = i > 0 && texts[i] == texts[i - 1] ? numbers[i - 1] : firstSeen.Number(texts[i]);
-    }
-    // Renumber by code-unit order.
-    std::vector<uint32_t> byText(firstSeen.Count());
-    std::iota(byText.begin(), byText.end(), 0u);
-    std::sort(byText.begin(), byText.end(),
-              [&firstSeen](uint32_t a, uint32_t b) { return CodePageLess(firstSeen.Text(a), firstSeen.Text(b)); });
-    std::vector<uint32_t> rank(byText.size());
+    const std::vector<uint32_t> valueOf = TakeValues(category, texts);
+    auto& values = recordValues_[category];
+    values.resize(listOrder.size());
+    for (size_t p = 0; p < listOrder.size(); ++p)
+        values[p] = valueOf[numbers[listOrder[p]]];
+}
+
+std::vector<uint32_t> CCategoryIndex::TakeValues(HotspotCategory category, const CTextNumbers& texts)
+{
+    const std::vector<uint32_t> byText = texts.CodeUnitOrder();
+    std::vector<uint32_t> valueOf(byText.size(), kNoValue);
     auto& pool = pools_[category];
     auto& values = values_[category];
     // The pool is never appended to after this: its views stay valid.
     size_t total = 0;
-    for (uint32_t n = 0; n < firstSeen.Count(); ++n)
-        total += firstSeen.Text(n).size();
+    for (uint32_t n = 0; n < texts.Count(); ++n)
+        total += texts.Text(n).size();
     pool.reserve(total);
-    values.resize(byText.size());
-    for (size_t position = 0; position < byText.size(); ++position) {
-        rank[byText[position]] = static_cast<uint32_t>(position);
+    values.reserve(byText.size());
+    for (const uint32_t number : byText) {
+        const std::string_view text = texts.Text(number);
+        if (text.empty())
+            continue;
+        valueOf[number] = static_cast<uint32_t>(values.size());
         const size_t start = pool.size();
-        AppendCodePageText(firstSeen.Text(byText[position]), pool);
-        values[position] = std::u16string_view(pool).substr(start);
+        AppendCodePageText(text, pool);
+        values.push_back(std::u16string_view(pool).substr(start));
     }
-    for (auto& number : numbers)
-        if (number != kNoValue)
-            number = rank[number];
-    return numbers;
+
+    // The boxes' order: by folded rank, equal ranks in code-unit order.
+    const std::vector<uint32_t> foldedRank = texts.FoldedRanks();
+    auto& order = foldedOrder_[category];
+    order.resize(values.size());
+    std::vector<uint32_t> starts(texts.Count() + 1, 0);
+    for (const uint32_t number : byText)
+        if (valueOf[number] != kNoValue)
+            ++starts[foldedRank[number] + 1];
+    std::partial_sum(starts.begin(), starts.end(), starts.begin());
+    for (const uint32_t number : byText)
+        if (valueOf[number] != kNoValue)
+            order[starts[foldedRank[number]]++] = valueOf[number];
+    return valueOf;
 }
 
 uint32_t CCategoryIndex::Find(HotspotCategory category, std::u16string_view value) const

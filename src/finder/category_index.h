@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "finder/hotspot_record.h"
+#include "finder/record_order.h"
 
 // The pieces of an SSID list (bytes of the code page) cut at its commas, as
 // SplitAtChar cuts them, without copying: a piece before a comma only when
@@ -29,8 +30,15 @@ constexpr uint32_t kNoValue = UINT32_MAX;
 // Stands for the empty piece after an SSID list's last comma.
 constexpr uint32_t kEmptySsidPiece = UINT32_MAX - 1;
 
+class CRecordOrder;
+class CCategoryTexts;
+
 class CCategoryIndex {
 public:
+    // From what the list's read numbered: records in the order of adding
+    // to both, listOrder[p] the number of the record at list position p.
+    CCategoryIndex(const CRecordOrder& keys, const CCategoryTexts& others, std::span<const uint32_t> listOrder);
+    // From records in list order.
     explicit CCategoryIndex(const std::vector<CHotspotRecord>& records);
     CCategoryIndex(const CCategoryIndex&) = delete;
     CCategoryIndex& operator=(const CCategoryIndex&) = delete;
@@ -57,8 +65,13 @@ public:
     }
 
 private:
-    // Numbers the distinct non-empty texts; kNoValue for an empty one.
-    std::vector<uint32_t> Number(HotspotCategory category, const std::vector<std::string_view>& texts);
+    struct Gathered;
+    explicit CCategoryIndex(const Gathered& gathered);
+    // Takes a category's distinct texts as its values; returns the value
+    // number of each text number, kNoValue for the empty text.
+    std::vector<uint32_t> TakeValues(HotspotCategory category, const CTextNumbers& texts);
+    void TakeRecordValues(HotspotCategory category, const CTextNumbers& texts, const std::vector<uint32_t>& numbers,
+                          std::span<const uint32_t> listOrder);
 
     // Each category's values as UTF-16, one after the other.
     std::u16string pools_[kHotspotCategories];

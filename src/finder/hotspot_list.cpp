@@ -164,15 +164,17 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
         // A record is rarely shorter than a hundred bytes of the file.
         ReserveInLargePages(list.records_, list.readCapacity_ / 100);
         list.searched_.BeginRead(list.readCapacity_ + 16, list.readCapacity_ / 100);
-        if (list.order_.Count() == list.records_.size())
+        if (list.order_.Count() == list.records_.size()) {
             list.order_.Reserve(list.readCapacity_ / 100);
+            list.categoryTexts_.Reserve(list.readCapacity_ / 100);
+        }
         break;
     case CSV_EVENT_END:
         list.FinishRecord();
         list.searched_.EndRead();
-        list.SortRecords();
         // Anything cached about the records no longer holds.
         list.DropCaches();
+        list.SortRecords();
         break;
     case CSV_EVENT_ROW_BEGIN:
         if (!list.headerPassed_)
@@ -278,20 +280,28 @@ void CHotspotList::FinishRecord()
     record.SetSharedTexts(texts_.back().Data() + recordStart_, ends_);
     record.SetId(id_);
     record.SetEqaEnabled(eqaEnabled_);
-    if (order_.Count() == records_.size())
+    if (order_.Count() == records_.size()) {
         order_.Add(record);
+        categoryTexts_.Add(record);
+    }
     records_.push_back(std::move(record));
 }
 
 void CHotspotList::SortRecords()
 {
-    // Records of an earlier read had their keys taken by that read's sort.
+    // Records of an earlier read had their texts numbered by that read's sort.
     if (order_.Count() != records_.size()) {
         order_ = {};
-        for (const auto& record : records_)
+        categoryTexts_ = {};
+        for (const auto& record : records_) {
             order_.Add(record);
+            categoryTexts_.Add(record);
+        }
     }
-    const std::vector<uint32_t> order = order_.TakeOrder();
+    std::vector<uint32_t> order = order_.Order();
+    index_ = std::make_shared<const CCategoryIndex>(order_, categoryTexts_, order);
+    order_ = {};
+    categoryTexts_ = {};
     std::vector<uint32_t> position(order.size());
     std::vector<CHotspotRecord> sorted;
     ReserveInLargePages(sorted, records_.size());
@@ -311,6 +321,8 @@ void CHotspotList::SortRecords()
     sorted.shrink_to_fit();
     position.clear();
     position.shrink_to_fit();
+    order.clear();
+    order.shrink_to_fit();
     malloc_trim(0);
 }
 

@@ -10,12 +10,18 @@
 
 #include "config/client_config.h"
 #include "finder/category_index.h"
+#include "finder/category_texts.h"
 #include "finder/csv_reader.h"
 #include "finder/hotspot_record.h"
 #include "finder/record_order.h"
 #include "finder/searched_texts.h"
 #include "finder/text_arena.h"
 #include "http/clock.h"
+
+// Update's first half: fetches the service's list into "/data/hotspots.tmp"
+// when it is newer than stamp. Returns the server's stamp when it is, 0 when
+// it is not, -1 on failure.
+int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clock);
 
 class CHotspotList {
 public:
@@ -57,6 +63,11 @@ public:
     // list is then read again from its files if it had been cleared). The
     // clock sleeps between the looks at the request.
     int64_t Update(const std::u16string& url, DateStamp stamp, IClock& clock = SystemClock());
+    // Update's second half, after FetchHotspotList found serverStamp newer:
+    // reads "/data/hotspots.tmp" into this list and keeps it as
+    // "/data/hotspots1.csv". Returns serverStamp, or -1 when the file is no
+    // list or cannot be kept (the list is then loaded from its files).
+    int64_t InstallFetchedList(DateStamp serverStamp);
 
 private:
     static int OnCsvEvent(int event, const CsvField* field, void* context);
@@ -73,8 +84,10 @@ private:
     // per read, and another when a file grew while it was read.
     std::vector<CTextArena> texts_;
     CSearchedTexts searched_;
-    // The sort keys of the records read so far.
+    // The sort keys and the other categories' texts of the records read so
+    // far: the order and the filter boxes' index are made from them.
     CRecordOrder order_;
+    CCategoryTexts categoryTexts_;
     uint64_t generation_ = 0;
     std::shared_ptr<const CCategoryIndex> index_;
     std::array<std::vector<uint32_t>, 7> columnOrders_;

@@ -26,20 +26,6 @@ bool ReplaceUpdatedList(const std::filesystem::path& source, const std::filesyst
     return WriteFileWhole(target, bytes, 0644);
 }
 
-// A row beyond the header: any line after the first with more than blanks.
-bool HasRowsBeyondHeader(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    if (!std::getline(in, line))
-        return false;
-    while (std::getline(in, line)) {
-        if (line.find_first_not_of(" \t\r") != std::string::npos)
-            return true;
-    }
-    return false;
-}
-
 std::filesystem::path NativePath(const std::u16string& path)
 {
     return std::filesystem::path(ToUtf8(path));
@@ -49,10 +35,12 @@ std::filesystem::path NativePath(const std::u16string& path)
 
 int64_t CHotspotList::Update(const std::u16string& url, DateStamp stamp, IClock& clock)
 {
-    const std::u16string folder = GetExeFolder();
-    const std::u16string updatedFile = folder + u"/data/hotspots1.csv";
-    const std::u16string downloadFile = folder + u"/data/hotspots.tmp";
+    const int64_t fetched = FetchHotspotList(url, stamp, clock);
+    return fetched > 0 ? InstallFetchedList(fetched) : fetched;
+}
 
+int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clock)
+{
     HttpTarget target;
     target.ParseTarget(url);
     target.notModifiedThreshold = stamp;
@@ -61,7 +49,7 @@ int64_t CHotspotList::Update(const std::u16string& url, DateStamp stamp, IClock&
     CREZOraHttpMgr manager;
     if (!manager.Connect(target, 0))
         return -1;
-    if (!manager.Get(downloadFile)) {
+    if (!manager.Get(GetExeFolder() + u"/data/hotspots.tmp")) {
         manager.Close();
         return -1;
     }
@@ -69,14 +57,20 @@ int64_t CHotspotList::Update(const std::u16string& url, DateStamp stamp, IClock&
         return -1;
 
     const DateStamp serverStamp = manager.GetLastModified();
-    if (serverStamp <= stamp)
-        return 0;
+    return serverStamp > stamp ? serverStamp : 0;
+}
+
+int64_t CHotspotList::InstallFetchedList(DateStamp serverStamp)
+{
+    const std::u16string folder = GetExeFolder();
+    const std::u16string updatedFile = folder + u"/data/hotspots1.csv";
+    const std::u16string downloadFile = folder + u"/data/hotspots.tmp";
 
     Clear();
-    // A body that is no list (an error page, say) would empty the finder
-    // for good: rows, and not one complete record among them.
-    const bool isList = ReadFile(downloadFile) == CSV_OK &&
-                        (!Records().empty() || !HasRowsBeyondHeader(NativePath(downloadFile)));
+    // A body without one complete record (an error page, a line of text
+    // that reads as a header) would empty the finder and advance the stamp,
+    // so the next update would find nothing newer: no list at all.
+    const bool isList = ReadFile(downloadFile) == CSV_OK && !Records().empty();
     if (!isList || !ReplaceUpdatedList(NativePath(downloadFile), NativePath(updatedFile))) {
         Load();
         return -1;

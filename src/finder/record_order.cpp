@@ -32,15 +32,47 @@ uint64_t HashText(std::string_view text)
     return hash ^ (hash >> 33);
 }
 
-// Four characters from first on, ASCII case folded, the first in the
-// highest bits, missing ones as zero: of two texts, the one with the
+// Four characters from first on, ASCII case folded when asked, the first in
+// the highest bits, missing ones as zero: of two texts, the one with the
 // smaller key comes first.
-uint64_t FoldedPrefix(std::string_view text, size_t first)
+uint64_t Prefix(std::string_view text, size_t first, bool fold)
 {
     uint64_t key = 0;
-    for (size_t i = first; i < first + 4; ++i)
-        key = (key << 16) | (i < text.size() ? FoldAscii(CodePageUnit(text[i])) : 0);
+    for (size_t i = first; i < first + 4; ++i) {
+        const char16_t unit = i < text.size() ? CodePageUnit(text[i]) : 0;
+        key = (key << 16) | (fold ? FoldAscii(unit) : unit);
+    }
     return key;
+}
+
+int CompareCodePage(std::string_view a, std::string_view b)
+{
+    return CodePageLess(a, b) ? -1 : CodePageLess(b, a) ? 1 : 0;
+}
+
+struct RankedText {
+    std::array<uint64_t, 3> prefix;
+    uint32_t number;
+};
+
+// The numbers of texts sorted by their code units, ASCII case folded when
+// asked; compare tells equal texts apart from those that only share the key.
+std::vector<RankedText> SortTexts(const CTextNumbers& texts, bool fold,
+                                  int (*compare)(std::string_view, std::string_view))
+{
+    std::vector<RankedText> entries(texts.Count());
+    for (uint32_t n = 0; n < entries.size(); ++n) {
+        const std::string_view text = texts.Text(n);
+        entries[n] = {{Prefix(text, 0, fold), Prefix(text, 4, fold), Prefix(text, 8, fold)}, n};
+    }
+    // Equal keys say nothing (a zero character and a missing one look
+    // alike): only then are the texts compared.
+    std::sort(entries.begin(), entries.end(), [&texts, compare](const RankedText& a, const RankedText& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return compare(texts.Text(a.number), texts.Text(b.number)) < 0;
+    });
+    return entries;
 }
 
 // Orders order stably by ranks[order[i]].
@@ -95,29 +127,25 @@ void CTextNumbers::Grow()
 
 std::vector<uint32_t> CTextNumbers::FoldedRanks() const
 {
-    struct Entry {
-        std::array<uint64_t, 3> prefix;
-        uint32_t number;
-    };
-    std::vector<Entry> entries(Count());
-    for (uint32_t n = 0; n < entries.size(); ++n)
-        entries[n] = {{FoldedPrefix(Text(n), 0), FoldedPrefix(Text(n), 4), FoldedPrefix(Text(n), 8)}, n};
-    // Equal keys say nothing (a zero character and a missing one look
-    // alike): only then are the texts compared.
-    const auto compare = [this](const Entry& a, const Entry& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix ? -1 : 1;
-        return CompareCodePageNoCase(Text(a.number), Text(b.number));
-    };
-    std::sort(entries.begin(), entries.end(), [&compare](const Entry& a, const Entry& b) { return compare(a, b) < 0; });
+    const std::vector<RankedText> entries = SortTexts(*this, true, CompareCodePageNoCase);
     std::vector<uint32_t> ranks(entries.size());
     uint32_t rank = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0 && compare(entries[i - 1], entries[i]) != 0)
+        if (i > 0 && (entries[i - 1].prefix != entries[i].prefix ||
+                      CompareCodePageNoCase(Text(entries[i - 1].number), Text(entries[i].number)) != 0))
             ++rank;
         ranks[entries[i].number] = rank;
     }
     return ranks;
+}
+
+std::vector<uint32_t> CTextNumbers::CodeUnitOrder() const
+{
+    const std::vector<RankedText> entries = SortTexts(*this, false, CompareCodePage);
+    std::vector<uint32_t> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order[i] = entries[i].number;
+    return order;
 }
 
 void CRecordOrder::Reserve(size_t records)
@@ -132,18 +160,29 @@ void CRecordOrder::Add(const CHotspotRecord& record)
         keys_[k].push_back(numbers_[k].Number(record.Bytes(kKeyFields[k])));
 }
 
-std::vector<uint32_t> CRecordOrder::TakeOrder()
+size_t CRecordOrder::KeyOf(HotspotField field)
+{
+    return static_cast<size_t>(std::find(kKeyFields.begin(), kKeyFields.end(), field) - kKeyFields.begin());
+}
+
+std::vector<uint32_t> CRecordOrder::Order() const
 {
     std::vector<uint32_t> order(Count());
     std::iota(order.begin(), order.end(), 0u);
+    std::vector<uint32_t> ranks(Count());
     // Least significant key first; each pass keeps the order of equal ranks.
     for (size_t k = kKeyFields.size(); k-- > 0;) {
         const std::vector<uint32_t> rankOf = numbers_[k].FoldedRanks();
-        for (auto& key : keys_[k])
-            key = rankOf[key];
-        CountingPass(order, keys_[k], rankOf.empty() ? 0 : *std::max_element(rankOf.begin(), rankOf.end()) + 1);
-        keys_[k] = {};
-        numbers_[k] = {};
+        for (size_t r = 0; r < ranks.size(); ++r)
+            ranks[r] = rankOf[keys_[k][r]];
+        CountingPass(order, ranks, rankOf.empty() ? 0 : *std::max_element(rankOf.begin(), rankOf.end()) + 1);
     }
+    return order;
+}
+
+std::vector<uint32_t> CRecordOrder::TakeOrder()
+{
+    std::vector<uint32_t> order = Order();
+    *this = {};
     return order;
 }

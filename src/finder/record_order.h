@@ -26,6 +26,8 @@ public:
     // The rank of every number in CompareNoCase order of the texts the
     // bytes stand for; equal texts share one.
     std::vector<uint32_t> FoldedRanks() const;
+    // Every number, ordered by the code units of the texts the bytes stand for.
+    std::vector<uint32_t> CodeUnitOrder() const;
 
 private:
     void Grow();
@@ -45,10 +47,20 @@ public:
     void Add(const CHotspotRecord& record);
     size_t Count() const { return keys_[0].size(); }
     // The records added, in list order: element p is the number (order of
-    // adding) of the record at position p. Empties this.
+    // adding) of the record at position p.
+    std::vector<uint32_t> Order() const;
+    // The same, and empties this.
     std::vector<uint32_t> TakeOrder();
 
+    // A key field's distinct texts (LocationName, Description or
+    // StreetAddress), and the number of each record's text, by the order of
+    // adding: the filter boxes' index starts from them.
+    const CTextNumbers& Texts(HotspotField field) const { return numbers_[KeyOf(field)]; }
+    const std::vector<uint32_t>& Numbers(HotspotField field) const { return keys_[KeyOf(field)]; }
+
 private:
+    static size_t KeyOf(HotspotField field);
+
     std::array<CTextNumbers, 3> numbers_;
     std::array<std::vector<uint32_t>, 3> keys_;
 };

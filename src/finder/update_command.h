@@ -8,8 +8,16 @@
 
 #include <functional>
 
+// Runs a job, perhaps on another thread, and returns once it has ended:
+// true then, false when the caller stopped waiting (its window closed) and
+// left the job to end on its own. The job touches nothing of the caller's.
+using ListReadRunner = std::function<bool(std::function<void()> job)>;
+
 // owner is the finder window, for the message box; fetched, when given, is
-// called as soon as the request is over, before anything is shown. Returns
-// Update's result.
+// called as soon as the request and the read of its list are over, before
+// anything is shown. The fetched list is read through runRead (in place
+// when not given). Returns Update's result; -1 and nothing shown when the
+// runner was left.
 int64_t RunHotspotUpdate(CContentManager& content, CHotspotList& list, CHotspotView& view, void* owner,
-                         IClock& clock, const std::function<void()>& fetched = {});
+                         IClock& clock, const std::function<void()>& fetched = {},
+                         const ListReadRunner& runRead = {});

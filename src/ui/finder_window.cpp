@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -437,13 +438,33 @@ void CWiFiFinderDlg::OnUpdate()
     };
     CPaintingClock paintingClock;
     IClock& clock = testClock_ ? *testClock_ : static_cast<IClock&>(paintingClock);
-    RunHotspotUpdate(*content_, list_, view_, static_cast<QWidget*>(this), clock, done);
+    RunHotspotUpdate(*content_, list_, view_, static_cast<QWidget*>(this), clock, done,
+                     [this](std::function<void()> read) { return WaitForUpdateRead(std::move(read)); });
     done();
+}
+
+bool CWiFiFinderDlg::WaitForUpdateRead(std::function<void()> read)
+{
+    // The window stays busy but keeps painting while a large list is read;
+    // closed meanwhile, it leaves the read to end on its own, as at opening.
+    readingUpdate_ = true;
+    bool closed = false;
+    QEventLoop loop;
+    QFutureWatcher<void> watcher;
+    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+    connect(this, &QDialog::finished, &loop, [&closed, &loop] {
+        closed = true;
+        loop.quit();
+    });
+    watcher.setFuture(QtConcurrent::run(std::move(read)));
+    loop.exec();
+    readingUpdate_ = false;
+    return !closed;
 }
 
 void CWiFiFinderDlg::closeEvent(QCloseEvent* event)
 {
-    if (updating_) {
+    if (updating_ && !readingUpdate_) {
         event->ignore();
         return;
     }
@@ -452,7 +473,7 @@ void CWiFiFinderDlg::closeEvent(QCloseEvent* event)
 
 void CWiFiFinderDlg::reject()
 {
-    if (!updating_)
+    if (!updating_ || readingUpdate_)
         QDialog::reject();
 }
 

@@ -94,6 +94,8 @@ public:
     QTableView* Table() const { return table_; }
     CHotspotTableModel* TableModel() const { return tableModel_; }
     bool Updating() const { return updating_; }
+    // While an update reads the list it fetched, on a worker thread.
+    bool ReadingUpdate() const { return readingUpdate_; }
     // From opening until the list, read on a worker thread, is shown.
     bool Loading() const { return loading_; }
     // The sleeps of the update's polling; null for the window's own, which
@@ -117,6 +119,7 @@ private:
     void StartLoading();
     void ListLoaded(const std::shared_ptr<CHotspotList>& loaded);
     void SetListControlsEnabled(bool enabled);
+    bool WaitForUpdateRead(std::function<void()> read);
     void ShowFilterIndicator(bool active) override;
     void RowsReplaced() override;
     void RowsReordered() override;
@@ -129,6 +132,7 @@ private:
     QIcon inactiveReset_;
     bool controlsExist_ = false;
     bool updating_ = false;
+    bool readingUpdate_ = false;
     bool loading_ = false;
     QFutureWatcher<std::shared_ptr<CHotspotList>> loadWatcher_;
     IClock* testClock_ = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "app/string_table.h"
 #include "app/text.h"
@@ -83,16 +84,6 @@ TEST_F(HotspotUpdateTest, NoStampYetInstallsTheServedList)
     EXPECT_TRUE(Exists("data/hotspots1.csv"));
 }
 
-TEST_F(HotspotUpdateTest, HeaderOnlyListIsInstalledAndEmptiesTheList)
-{
-    installation.Write("served.csv", kHotspotHeader);
-    StartService("served.csv");
-    list.Load();
-    EXPECT_EQ(Update(20231231000000), kServedStamp);
-    EXPECT_TRUE(list.Records().empty());
-    EXPECT_EQ(installation.Read("data/hotspots1.csv"), kHotspotHeader);
-}
-
 struct FailureCase {
     const char* name;
     std::string settings;  // for the hotspots endpoint
@@ -125,9 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailureCase{"NotFound", "status=404", ""},
                     FailureCase{"ServerError", "status=500", ""},
                     FailureCase{"TruncatedBody", "body=truncated", ""},
-                    // Rows, and not one complete record: no list at all.
+                    // Not one complete record: no list at all.
                     FailureCase{"AnHtmlPage", "body=html", ""},
                     FailureCase{"RowsWithoutACompleteRecord", "", kHotspotHeader + "Sorry,\r\nno list today\r\n"},
+                    // One line of text reads as a header without rows.
+                    FailureCase{"AOneLineAnswer", "body=garbage", ""},
+                    FailureCase{"OnlyAHeader", "", kHotspotHeader},
                     FailureCase{"FieldOver1024Bytes", "",
                                 kHotspotHeader + "1,Cafe,Name,Street,,\"" + std::string(1025, 'x') + "\"\r\n"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
@@ -217,12 +211,18 @@ TEST_F(HotspotUpdateCommandTest, NewerListIsSavedShownAndAnnounced)
 
 TEST_F(HotspotUpdateCommandTest, FailureKeepsTheStampAndTellsOfTheNetwork)
 {
-    ASSERT_TRUE(service.Set("hotspots", "status=404"));
-    EXPECT_EQ(Run(), -1);
-    EXPECT_EQ(StoredStamp(), 20231231000000);
-    EXPECT_FALSE(Exists("data/config1.xml"));
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_HOTSPOTS_NETWORK_PROBLEM));
+    for (const char* settings : {"status=404", "body=garbage"}) {
+        SCOPED_TRACE(settings);
+        messages.messages.clear();
+        ASSERT_TRUE(service.Set("hotspots", settings));
+        EXPECT_EQ(Run(), -1);
+        EXPECT_EQ(StoredStamp(), 20231231000000);
+        EXPECT_FALSE(Exists("data/config1.xml"));
+        EXPECT_FALSE(Exists("data/hotspots1.csv"));
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_HOTSPOTS_NETWORK_PROBLEM));
+        EXPECT_EQ(view.RowCount(), 2u);
+    }
 }
 
 TEST_F(HotspotUpdateCommandTest, UnreadableDownloadKeepsTheViewWithinTheList)
@@ -235,6 +235,47 @@ TEST_F(HotspotUpdateCommandTest, UnreadableDownloadKeepsTheViewWithinTheList)
     EXPECT_EQ(StoredStamp(), 20231231000000);
     EXPECT_EQ(view.RowCount(), 2u);
     EXPECT_NE(view.RecordAtRow(1), nullptr);
+}
+
+TEST_F(HotspotUpdateCommandTest, ReadRunsThroughTheRunnerAndALeftReadShowsNothing)
+{
+    struct Case {
+        const char* what;
+        bool waitsToTheEnd;
+        int64_t result;
+        DateStamp storedStamp;
+        size_t messagesShown;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"waited for", true, kServedStamp, kServedStamp, 1, 3},
+        {"left by its window", false, -1, 20231231000000, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        content.GetConfig()->wifiFinderStore.stamp = 20231231000000;
+        messages.messages.clear();
+        list.Load();
+        view.Reload();
+        int runs = 0;
+        int fetchedCalls = 0;
+        const auto runner = [&](std::function<void()> read) {
+            ++runs;
+            // The read owns what it touches: it may run on another thread.
+            std::thread(std::move(read)).join();
+            return c.waitsToTheEnd;
+        };
+        EXPECT_EQ(RunHotspotUpdate(content, list, view, this, clock, [&] { ++fetchedCalls; }, runner), c.result);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(fetchedCalls, 1);
+        EXPECT_EQ(StoredStamp(), c.storedStamp);
+        EXPECT_EQ(messages.messages.size(), c.messagesShown);
+        EXPECT_EQ(view.RowCount(), c.rows);
+        EXPECT_EQ(list.Records().size(), c.rows);
+        // Either way the read kept the new list's file.
+        EXPECT_EQ(installation.Read("data/hotspots1.csv"), installation.Read("data/hotspots.tmp"));
+        fs::remove(installation.Path() / "data/hotspots1.csv");
+    }
 }
 
 }  // namespace

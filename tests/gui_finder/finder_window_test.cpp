@@ -23,6 +23,7 @@
 #include "support/message_recorder.h"
 #include "support/qt_application.h"
 #include "support/service_simulator.h"
+#include "support/temp_folder.h"
 #include "support/text_fit.h"
 #include "ui/hotspot_details_window.h"
 
@@ -402,6 +403,88 @@ TEST(FinderWindowUpdate, WorksWithoutInputThenReloadsAndTells)
     EXPECT_EQ(messages.messages[0].owner, static_cast<QWidget*>(&finder));
     EXPECT_EQ(finder.TableModel()->rowCount(), 3);
     EXPECT_EQ(content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
+}
+
+// The service serves a large list; the window opens over the installed one.
+class FinderWindowLargeUpdate : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        served.Write("list.csv", LargeList());
+        ASSERT_TRUE(service.Start(NVX_SERVICE_SIMULATOR, {"--hotspots", (served.Path() / "list.csv").string()}));
+        TestConfigOptions options;
+        options.finderUrl = service.HttpUrl("/hotspots/list.csv");
+        installation = std::make_unique<TestInstallation>(options);
+        ASSERT_TRUE(content.LoadConfig());
+        finder = std::make_unique<CWiFiFinderDlg>(&content);
+        finder->show();
+        WaitForTheList(*finder);
+        ASSERT_EQ(finder->TableModel()->rowCount(), 2);
+        clock.realSleep = std::chrono::milliseconds(20);
+        finder->SetClockForTesting(&clock);
+    }
+
+    // Clicks Update; whileReading runs at every turn of the window's event
+    // loop while the new list is read. Returns how many turns that made.
+    int UpdateCountingTurns(const std::function<void()>& whileReading)
+    {
+        int turns = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!finder->ReadingUpdate())
+                return;
+            ++turns;
+            whileReading();
+        });
+        ticker.start(0);
+        QTest::mouseClick(static_cast<QPushButton*>(finder->Control(IDC_FINDER_UPDATE)), Qt::LeftButton);
+        return turns;
+    }
+
+    TempFolder served;
+    ServiceSimulator service;
+    std::unique_ptr<TestInstallation> installation;
+    CContentManager content;
+    MessageRecorder messages;
+    FakeClock clock;
+    std::unique_ptr<CWiFiFinderDlg> finder;
+};
+
+TEST_F(FinderWindowLargeUpdate, WindowKeepsTurningWhileTheNewListIsReadThenShowsIt)
+{
+    const int turns = UpdateCountingTurns([this] {
+        // Busy and still showing the old list, but painting.
+        EXPECT_TRUE(finder->Updating());
+        EXPECT_FALSE(finder->isEnabled());
+        EXPECT_EQ(finder->TableModel()->rowCount(), 2);
+        EXPECT_TRUE(messages.messages.empty());
+    });
+    EXPECT_GE(turns, 3);
+    EXPECT_FALSE(finder->Updating());
+    EXPECT_TRUE(finder->isEnabled());
+    EXPECT_EQ(finder->TableModel()->rowCount(), 100000);
+    EXPECT_EQ(finder->FilterBox(CATEGORY_LOCATIONS)->count(), 100000 + 1);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_HOTSPOTS_UPDATED));
+    EXPECT_EQ(content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
+}
+
+TEST_F(FinderWindowLargeUpdate, ClosingWhileTheNewListIsReadDoesNotWaitForTheRead)
+{
+    UpdateCountingTurns([this] {
+        if (finder->isVisible())
+            finder->close();
+    });
+    EXPECT_FALSE(finder->isVisible());
+    EXPECT_FALSE(finder->Updating());
+    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_EQ(content.GetConfig()->wifiFinderStore.stamp, 0);
+    finder.reset();
+    // The read goes on without the window, keeps the list it read and ends on its own.
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
+    EXPECT_EQ(installation->Read("data/hotspots1.csv"), installation->Read("data/hotspots.tmp"));
 }
 #endif
 
