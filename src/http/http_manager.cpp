@@ -14,6 +14,7 @@
 #include "http/server_date.h"
 #include "platform/codepage.h"
 #include "platform/inet_request.h"
+#include "platform/protect_memory.h"
 #include "platform/write_all.h"
 
 // What one request's worker and the manager share. The lock guards all of
@@ -40,7 +41,7 @@ struct WorkerJob {
     DateStamp threshold = 0;
     uint64_t maxBodyBytes = 0;
     std::u16string outputFile;
-    std::u16string body;
+    SecretText body;
     HttpWorkerHooks hooks;
 };
 
@@ -91,12 +92,12 @@ private:
 bool RunRequest(CREZOraHttpMgr::Shared& shared, CInetRequest& request, const WorkerJob& job,
                 CREZOraHttpMgr::Result& result)
 {
-    std::string body;
+    SecretUtf8 body;
     if (job.startKind == CREZOraHttpMgr::kPost)
-        body = ToAnsi(job.body);
+        body = ToAnsiSecret(job.body);
     if (ReadKind(shared) == CREZOraHttpMgr::kCancelMark)
         return false;
-    if (!request.Send(body))
+    if (!request.Send(std::move(body)))
         return false;
     uint32_t status = 0;
     if (!request.QueryStatusCode(status))
@@ -172,7 +173,10 @@ void RunWorker(std::shared_ptr<CREZOraHttpMgr::Shared> shared, std::shared_ptr<C
         // Out of memory or any other fault: the request failed.
         succeeded = false;
     }
+    // The body's copies are wiped before anyone can see the request end.
+    request->Finish();
     request.reset();
+    ReleaseSecretString(job.body);
     if (job.hooks.beforeFinish)
         job.hooks.beforeFinish();
     {
@@ -241,12 +245,12 @@ bool CREZOraHttpMgr::Get(const std::u16string& outputFile)
     return StartRequest(kGet, outputFile, {});
 }
 
-bool CREZOraHttpMgr::Post(const std::u16string& outputFile, const std::u16string& body)
+bool CREZOraHttpMgr::Post(const std::u16string& outputFile, std::u16string_view body)
 {
     return StartRequest(kPost, outputFile, body);
 }
 
-bool CREZOraHttpMgr::StartRequest(int32_t kind, const std::u16string& outputFile, const std::u16string& body)
+bool CREZOraHttpMgr::StartRequest(int32_t kind, const std::u16string& outputFile, std::u16string_view body)
 {
     if (worker_) {
         std::unique_lock<std::mutex> guard(worker_->lock);
@@ -260,7 +264,6 @@ bool CREZOraHttpMgr::StartRequest(int32_t kind, const std::u16string& outputFile
     result_.length = 0;
     kind_ = kind;
     outputFile_ = outputFile;
-    requestBody_ = body;
     requestFlags_ |= kInetFlagReload | kInetFlagNoCacheWrite;
     if (target_.scheme == HttpTarget::kHttps)
         requestFlags_ |= kInetFlagSecure;
@@ -278,7 +281,7 @@ bool CREZOraHttpMgr::StartRequest(int32_t kind, const std::u16string& outputFile
     job.threshold = target_.notModifiedThreshold;
     job.maxBodyBytes = target_.maxBodyBytes;
     job.outputFile = outputFile_;
-    job.body = requestBody_;
+    job.body.assign(body.begin(), body.end());
     {
         std::lock_guard<std::mutex> guard(hooksLock);
         job.hooks = workerHooks;

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "http/http_target.h"
@@ -44,13 +45,17 @@ public:
     // created anew, or to memory when the path is empty.
     bool Probe();
     bool Get(const std::u16string& outputFile);
-    // The body is sent as form data in the ANSI code page.
-    bool Post(const std::u16string& outputFile, const std::u16string& body);
+    // The body is sent as form data in the ANSI code page. It may hold a
+    // password: every copy the request makes of it is wiped when it ends.
+    bool Post(const std::u16string& outputFile, std::u16string_view body);
 
     // 0 started, 2 receiving the body, 3 succeeded, 4 failed.
     int GetState() const;
     // A request was started and has not ended yet.
     bool IsRunning() const;
+    // A request was started and is still held: Close, Wait or Kill has not
+    // let go of it yet, so its outcome is still to be taken.
+    bool HoldsRequest() const { return worker_ != nullptr; }
     // Asks a running worker to stop and waits for it up to the given time.
     // True when no worker runs any more.
     bool Wait(unsigned milliseconds);
@@ -80,7 +85,7 @@ public:
     struct Shared;
 
 private:
-    bool StartRequest(int32_t kind, const std::u16string& outputFile, const std::u16string& body);
+    bool StartRequest(int32_t kind, const std::u16string& outputFile, std::u16string_view body);
     // Takes the worker's state and results and lets go of the worker.
     void ReleaseWorker();
     // A result field, from the worker's shared state while one is attached.
@@ -94,7 +99,6 @@ private:
     std::shared_ptr<Shared> worker_;
     uint32_t requestFlags_ = 0;
     Result result_;
-    std::u16string requestBody_;
     std::u16string outputFile_;
     int32_t kind_ = kProbe;
     int32_t state_ = kStarted;

@@ -22,11 +22,11 @@ char EncodeOne(char16_t c)
     return '?';
 }
 
-}  // namespace
-
-std::string ToAnsi(std::u16string_view text)
+// The output never outgrows its first buffer, so no copy is left behind.
+template <typename Bytes>
+Bytes EncodeAnsi(std::u16string_view text)
 {
-    std::string out;
+    Bytes out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
@@ -36,6 +36,18 @@ std::string ToAnsi(std::u16string_view text)
         out += EncodeOne(c);
     }
     return out;
+}
+
+}  // namespace
+
+std::string ToAnsi(std::u16string_view text)
+{
+    return EncodeAnsi<std::string>(text);
+}
+
+SecretUtf8 ToAnsiSecret(std::u16string_view text)
+{
+    return EncodeAnsi<SecretUtf8>(text);
 }
 
 std::u16string FromAnsi(std::string_view bytes)

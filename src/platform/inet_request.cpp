@@ -214,8 +214,7 @@ std::shared_ptr<CInetRequest> CInetRequest::Open(const CInetConnection& connecti
 
 CInetRequest::~CInetRequest()
 {
-    if (multi_ && easy_ && sent_)
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy_));
+    Finish();
     if (easy_)
         curl_easy_cleanup(static_cast<CURL*>(easy_));
     if (multi_)
@@ -235,21 +234,24 @@ bool CInetRequest::AddHeader(std::string_view line)
     return true;
 }
 
-bool CInetRequest::Send(std::string_view body)
+bool CInetRequest::Send(SecretUtf8 body)
 {
+    postBody_ = std::move(body);
     if (sent_ || aborted_)
         return false;
     CURL* easy = static_cast<CURL*>(easy_);
     if (headerList_ && curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_) != CURLE_OK)
         return false;
+    // Handed over without a copy among the library's options.
     if (isPost_) {
-        if (curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size())) != CURLE_OK ||
-            curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.data() ? body.data() : "") != CURLE_OK)
+        if (curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postBody_.size())) != CURLE_OK ||
+            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, postBody_.c_str()) != CURLE_OK)
             return false;
     }
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK)
         return false;
     sent_ = true;
+    inTransfer_ = true;
     RunUntil([this] { return headersDone_; });
     if (!headersDone_ && transferDone_ && transferResult_ == CURLE_OK) {
         // A complete answer whose headers were not taken as final, such as
@@ -311,6 +313,15 @@ void CInetRequest::Abort()
     aborted_.store(true);
     if (multi_)
         curl_multi_wakeup(static_cast<CURLM*>(multi_));
+}
+
+void CInetRequest::Finish()
+{
+    if (inTransfer_)
+        curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy_));
+    inTransfer_ = false;
+    aborted_.store(true);
+    ReleaseSecretString(postBody_);
 }
 
 template <typename Done>

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/protect_memory.h"
+
 // Request flags (their values are those of the platform the system was
 // first written for).
 constexpr uint32_t kInetFlagNoAutoRedirect = 0x00200000;
@@ -74,8 +76,10 @@ public:
     // One header line without its line end.
     bool AddHeader(std::string_view line);
     // Sends the request (the body only for POST) and returns once the final
-    // response's headers are in. False on any failure or after Abort.
-    bool Send(std::string_view body);
+    // response's headers are in. False on any failure or after Abort. The
+    // library reads the body from the request's own buffer, which Finish or
+    // the destructor wipes: it may hold a password.
+    bool Send(SecretUtf8 body);
     // The final response's status; false when there is none.
     bool QueryStatusCode(uint32_t& code) const;
     // The value of the final response's header (name compared without
@@ -86,6 +90,10 @@ public:
     long Read(char* buffer, size_t size);
     // Safe from any thread: Send and Read fail from now on, at once.
     void Abort();
+    // By the thread that runs the request, when it is done with it: the
+    // library lets go of the request and the body is wiped. Send and Read
+    // fail from then on.
+    void Finish();
     bool IsAborted() const { return aborted_.load(); }
 
 private:
@@ -103,6 +111,9 @@ private:
     bool isPost_ = false;
     bool followRedirects_ = false;
     bool sent_ = false;
+    // The easy handle is in the multi handle: sent and not yet finished.
+    bool inTransfer_ = false;
+    SecretUtf8 postBody_;
     std::atomic<bool> aborted_{false};
 
     // Filled by the library's callbacks on the thread that runs the request.

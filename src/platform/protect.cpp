@@ -1,6 +1,5 @@
 #include "platform/protect.h"
 
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sys/random.h>
 
@@ -97,12 +96,6 @@ bool RunGcm(bool encrypt, const MachineKeyBytes& key, const std::uint8_t* nonce,
 }
 
 }  // namespace
-
-void SecureWipe(void* data, std::size_t size)
-{
-    if (data && size)
-        OPENSSL_cleanse(data, size);
-}
 
 bool SystemRandomBytes(std::span<std::uint8_t> out)
 {

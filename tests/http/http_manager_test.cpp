@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <future>
 #include <iostream>
+#include <set>
 #include <thread>
 
 #include "app/text.h"
+#include "platform/codepage.h"
+#include "platform/protect_memory.h"
 #include "local_server.h"
 #include "support/temp_folder.h"
 
@@ -284,6 +288,88 @@ TEST_F(HttpManagerTest, PostIntoMemoryEndsWithTwoZeroBytesNotCounted)
     EXPECT_EQ(std::string(data, expected.size()), expected);
     EXPECT_EQ(data[expected.size()], '\0');
     EXPECT_EQ(data[expected.size() + 1], '\0');
+}
+
+// The blocks of wiped memory that are in use, and what each block held when
+// it was given back.
+class SecretBlockLog : public ISecretMemoryObserver {
+public:
+    SecretBlockLog() { SetSecretMemoryObserverForTesting(this); }
+    ~SecretBlockLog() override { SetSecretMemoryObserverForTesting(nullptr); }
+    void Allocated(const void* block, size_t) override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        live_.insert(block);
+    }
+    void Releasing(const void* block, size_t size) override
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        live_.erase(block);
+        released_.emplace_back(static_cast<const char*>(block), size);
+    }
+    size_t Live()
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return live_.size();
+    }
+    bool ReleasedOneHolding(std::string_view bytes)
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        return std::any_of(released_.begin(), released_.end(),
+                           [&](const std::string& block) { return block.find(bytes) != std::string::npos; });
+    }
+
+private:
+    std::mutex lock_;
+    std::set<const void*> live_;
+    std::vector<std::string> released_;
+};
+
+// A post's body holds the password. Each copy the request makes (the job,
+// the code-page text the library sends from) lives in wiped memory and is
+// given back before the request is seen to end, however it ends.
+TEST_F(HttpManagerTest, EveryCopyOfAPostsBodyIsWipedWhenItsRequestEnds)
+{
+    struct Case {
+        const char* name;
+        std::string path;
+        bool cutShort;  // by Wait, while the server holds the answer
+        int state;
+    };
+    const Case cases[] = {
+        {"answered", "/echo", false, 3},
+        {"refused", "/no-such-form", false, 4},
+        {"cut short", "/held-form", true, 4},
+    };
+    server.Routes().Post("/held-form", [this](const httplib::Request&, httplib::Response& res) {
+        server.Hold(20s);
+        res.set_content("late", "text/plain");
+    });
+    const std::u16string body = u"user=demo%40nuvella.example&pwd=S3cret-Pa55word&x=\u00e9";
+    const std::string sentBytes = ToAnsi(body);
+    const std::string_view wideBytes(reinterpret_cast<const char*>(body.data()), body.size() * sizeof(char16_t));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CREZOraHttpMgr manager;
+        ASSERT_TRUE(manager.Connect(Target(Url(c.path)), INTERNET_FLAG_NO_AUTO_REDIRECT));
+        SecretBlockLog log;
+        ASSERT_TRUE(manager.Post(u"", body));
+        if (c.cutShort) {
+            ASSERT_TRUE(WaitForState(manager, 0));
+            ASSERT_TRUE(manager.Wait(3000));
+            EXPECT_EQ(manager.GetState(), c.state);
+        } else {
+            EXPECT_EQ(RunToEnd(manager), c.state);
+        }
+        EXPECT_EQ(log.Live(), 0u);
+        EXPECT_TRUE(log.ReleasedOneHolding(wideBytes));
+        if (!c.cutShort) {
+            EXPECT_TRUE(log.ReleasedOneHolding(sentBytes));
+        }
+        manager.Close();
+    }
+    std::lock_guard<std::mutex> guard(seenLock);
+    EXPECT_EQ(seenBody, sentBytes);
 }
 
 TEST_F(HttpManagerTest, BodiesLongerThanOnePieceArriveWhole)
