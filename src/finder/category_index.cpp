@@ -107,7 +107,7 @@ std::vector<uint32_t> CCategoryIndex::TakeValues(HotspotCategory category, const
     }
 
     // The boxes' order: by folded rank, equal ranks in code-unit order.
-    const std::vector<uint32_t> foldedRank = texts.FoldedRanks();
+    const std::vector<uint32_t>& foldedRank = texts.FoldedRanks();
     auto& order = foldedOrder_[category];
     order.resize(values.size());
     std::vector<uint32_t> starts(texts.Count() + 1, 0);

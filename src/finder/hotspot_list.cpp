@@ -302,27 +302,31 @@ void CHotspotList::SortRecords()
     index_ = std::make_shared<const CCategoryIndex>(order_, categoryTexts_, order);
     order_ = {};
     categoryTexts_ = {};
+
     std::vector<uint32_t> position(order.size());
-    std::vector<CHotspotRecord> sorted;
-    ReserveInLargePages(sorted, records_.size());
-    constexpr size_t kAhead = 16;
-    for (size_t p = 0; p < order.size(); ++p) {
-        // The records are picked in no order: fetch them ahead of their use.
-        if (p + kAhead < order.size())
-            __builtin_prefetch(&records_[order[p + kAhead]]);
-        sorted.push_back(std::move(records_[order[p]]));
+    for (size_t p = 0; p < order.size(); ++p)
         position[order[p]] = static_cast<uint32_t>(p);
-    }
-    records_.swap(sorted);
     for (auto& listPosition : searched_.ListPositions())
         listPosition = position[listPosition];
+    position = {};
+    // The records move to their places cycle by cycle, in place: a second
+    // array of them would be the largest block of the whole read.
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == start)
+            continue;
+        CHotspotRecord held = std::move(records_[start]);
+        size_t p = start;
+        while (order[p] != start) {
+            const size_t from = order[p];
+            records_[p] = std::move(records_[from]);
+            order[p] = static_cast<uint32_t>(p);
+            p = from;
+        }
+        records_[p] = std::move(held);
+        order[p] = static_cast<uint32_t>(p);
+    }
     // The sort's working memory lay in the heap's middle: give it back.
-    sorted.clear();
-    sorted.shrink_to_fit();
-    position.clear();
-    position.shrink_to_fit();
-    order.clear();
-    order.shrink_to_fit();
+    order = {};
     malloc_trim(0);
 }
 

@@ -125,10 +125,13 @@ void CTextNumbers::Grow()
     }
 }
 
-std::vector<uint32_t> CTextNumbers::FoldedRanks() const
+const std::vector<uint32_t>& CTextNumbers::FoldedRanks() const
 {
+    if (foldedRanks_.size() == Count())
+        return foldedRanks_;
     const std::vector<RankedText> entries = SortTexts(*this, true, CompareCodePageNoCase);
-    std::vector<uint32_t> ranks(entries.size());
+    std::vector<uint32_t>& ranks = foldedRanks_;
+    ranks.resize(entries.size());
     uint32_t rank = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         if (i > 0 && (entries[i - 1].prefix != entries[i].prefix ||
@@ -172,7 +175,7 @@ std::vector<uint32_t> CRecordOrder::Order() const
     std::vector<uint32_t> ranks(Count());
     // Least significant key first; each pass keeps the order of equal ranks.
     for (size_t k = kKeyFields.size(); k-- > 0;) {
-        const std::vector<uint32_t> rankOf = numbers_[k].FoldedRanks();
+        const std::vector<uint32_t>& rankOf = numbers_[k].FoldedRanks();
         for (size_t r = 0; r < ranks.size(); ++r)
             ranks[r] = rankOf[keys_[k][r]];
         CountingPass(order, ranks, rankOf.empty() ? 0 : *std::max_element(rankOf.begin(), rankOf.end()) + 1);

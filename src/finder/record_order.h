@@ -24,8 +24,9 @@ public:
         return std::string_view(pool_).substr(starts_[number], end - starts_[number]);
     }
     // The rank of every number in CompareNoCase order of the texts the
-    // bytes stand for; equal texts share one.
-    std::vector<uint32_t> FoldedRanks() const;
+    // bytes stand for; equal texts share one. Kept until a text is added:
+    // the list's order and the filter boxes both ask.
+    const std::vector<uint32_t>& FoldedRanks() const;
     // Every number, ordered by the code units of the texts the bytes stand for.
     std::vector<uint32_t> CodeUnitOrder() const;
 
@@ -37,6 +38,7 @@ private:
     std::vector<uint64_t> hashes_;
     std::vector<uint32_t> starts_;
     std::string pool_;
+    mutable std::vector<uint32_t> foldedRanks_;
 };
 
 class CRecordOrder {
