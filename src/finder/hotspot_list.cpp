@@ -163,7 +163,8 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
         list.texts_.emplace_back(list.readCapacity_);
         // A record is rarely shorter than a hundred bytes of the file.
         ReserveInLargePages(list.records_, list.readCapacity_ / 100);
-        list.searched_.BeginRead(list.readCapacity_ + 16, list.readCapacity_ / 100);
+        list.searched_.BeginBlock();
+        list.searched_.Reserve(list.readCapacity_ / 100);
         if (list.order_.Count() == list.records_.size()) {
             list.order_.Reserve(list.readCapacity_ / 100);
             list.categoryTexts_.Reserve(list.readCapacity_ / 100);
@@ -171,7 +172,6 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
         break;
     case CSV_EVENT_END:
         list.FinishRecord();
-        list.searched_.EndRead();
         // Anything cached about the records no longer holds.
         list.DropCaches();
         list.SortRecords();
@@ -226,6 +226,7 @@ char* CHotspotList::TextRoom(size_t bytes)
         texts_.back().Truncate(recordStart_);
         texts_.back().Finish();
         texts_.push_back(std::move(block));
+        searched_.BeginBlock();
         recordStart_ = 0;
     }
     return texts_.back().Extend(bytes);
@@ -271,7 +272,6 @@ void CHotspotList::FinishRecord()
     for (; nextField_ < kHotspotTextFields; ++nextField_)
         ends_[nextField_] = static_cast<uint16_t>(length);
     const bool complete = CHotspotRecord::IsComplete(ends_);
-    searched_.EndRecord(complete);
     if (!complete) {
         texts_.back().Truncate(recordStart_);
         return;
@@ -280,6 +280,7 @@ void CHotspotList::FinishRecord()
     record.SetSharedTexts(texts_.back().Data() + recordStart_, ends_);
     record.SetId(id_);
     record.SetEqaEnabled(eqaEnabled_);
+    searched_.KeepRecord(texts_.back().Size());
     if (order_.Count() == records_.size()) {
         order_.Add(record);
         categoryTexts_.Add(record);
@@ -332,7 +333,7 @@ void CHotspotList::SortRecords()
 
 bool CHotspotList::FindSearchMatches(const CSearchPattern& pattern, std::vector<uint8_t>& hits) const
 {
-    return searched_.FindAll(pattern, hits);
+    return searched_.FindAll(pattern, texts_, records_, hits);
 }
 
 std::shared_ptr<const CCategoryIndex> CHotspotList::CategoryIndex()

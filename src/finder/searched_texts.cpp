@@ -30,7 +30,7 @@ int LetterBit(char c)
 }
 
 // Per byte as read: its folded form, and the letter bit of that (0 for
-// none), so that taking a field in needs no branch per byte.
+// none), so that neither taking a field in nor comparing needs a branch per byte.
 struct ByteTables {
     std::array<char, 256> folded;
     std::array<uint64_t, 256> letter;
@@ -59,8 +59,28 @@ bool PatternBytes(const std::u16string& folded, std::string& bytes)
     return bytes.size() == folded.size() && FromAnsi(bytes) == folded;
 }
 
-// The first position from at which the pattern (m >= 2 bytes) begins, or end.
-const char* FindBytes(const char* at, const char* end, const std::string& pattern)
+bool EqualFolded(const char* text, const char* folded, size_t count)
+{
+    const ByteTables& tables = Tables();
+    for (size_t i = 0; i < count; ++i)
+        if (tables.folded[static_cast<unsigned char>(text[i])] != folded[i])
+            return false;
+    return true;
+}
+
+#if defined(__SSE2__)
+// The sixteen bytes with A to Z folded to a to z.
+__m128i FoldSixteen(__m128i bytes)
+{
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
+                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+    return _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
+}
+#endif
+
+// The first position from at which the folded pattern (m >= 2 bytes)
+// begins, ASCII case folded, or end.
+const char* FindFolded(const char* at, const char* end, const std::string& pattern)
 {
     const size_t m = pattern.size();
     if (static_cast<size_t>(end - at) < m)
@@ -71,96 +91,80 @@ const char* FindBytes(const char* at, const char* end, const std::string& patter
     const __m128i first = _mm_set1_epi8(pattern[0]);
     const __m128i last = _mm_set1_epi8(pattern[m - 1]);
     for (; at + 16 <= lastStart + 1; at += 16) {
-        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m - 1));
+        const __m128i head = FoldSixteen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+        const __m128i tail = FoldSixteen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m - 1)));
         unsigned mask = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
         while (mask != 0) {
             const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-            if (std::memcmp(at + bit + 1, pattern.data() + 1, m - 2) == 0)
+            if (EqualFolded(at + bit + 1, pattern.data() + 1, m - 2))
                 return at + bit;
             mask &= mask - 1;
         }
     }
 #endif
     for (; at <= lastStart; ++at)
-        if (at[0] == pattern[0] && std::memcmp(at + 1, pattern.data() + 1, m - 1) == 0)
+        if (EqualFolded(at, pattern.data(), m))
             return at;
     return end;
 }
 
+// Whether the count bytes from at lie within one searched field of record.
+bool WithinSearchedField(const CHotspotRecord& record, const char* at, size_t count)
+{
+    for (const HotspotField field : kHotspotSearchedFields) {
+        const std::string_view text = record.Bytes(field);
+        if (at >= text.data() && at + count <= text.data() + text.size())
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
-void CSearchedTexts::BeginRead(size_t capacity, size_t expectedRecords)
+void CSearchedTexts::Reserve(size_t expectedRecords)
 {
-    reads_.push_back(Read{CTextArena(capacity), {}});
-    ReserveInLargePages(reads_.back().ends, expectedRecords);
+    ReserveInLargePages(ends_, expectedRecords);
     ReserveInLargePages(letters_, expectedRecords);
     ReserveInLargePages(listPosition_, expectedRecords);
 }
 
+void CSearchedTexts::BeginBlock()
+{
+    blockFirst_.push_back(static_cast<uint32_t>(Count()));
+}
+
 void CSearchedTexts::BeginRecord()
 {
-    recordStart_ = reads_.back().bytes.Size();
     recordLetters_ = 0;
 }
 
 void CSearchedTexts::AddField(std::string_view bytes)
 {
-    if (reads_.back().bytes.Room() < bytes.size() + 1) {
-        // Only a file that grew while being read gets here: the record
-        // moves on to a block of its own.
-        Read& full = reads_.back();
-        const size_t length = full.bytes.Size() - recordStart_;
-        Read next{CTextArena(std::max<size_t>(size_t{1} << 20, length + bytes.size() + 1)), {}};
-        std::memcpy(next.bytes.Extend(length), full.bytes.Data() + recordStart_, length);
-        full.bytes.Truncate(recordStart_);
-        full.bytes.Finish();
-        reads_.push_back(std::move(next));
-        recordStart_ = 0;
-    }
-    char* at = reads_.back().bytes.Extend(bytes.size() + 1);
     const ByteTables& tables = Tables();
     uint64_t letters = recordLetters_;
-    for (const char c : bytes) {
-        const auto byte = static_cast<unsigned char>(c);
-        *at++ = tables.folded[byte];
-        letters |= tables.letter[byte];
-    }
+    for (const char c : bytes)
+        letters |= tables.letter[static_cast<unsigned char>(c)];
     recordLetters_ = letters;
-    *at = '\0';
 }
 
-void CSearchedTexts::EndRecord(bool keep)
+void CSearchedTexts::KeepRecord(size_t end)
 {
-    Read& read = reads_.back();
-    if (!keep) {
-        read.bytes.Truncate(recordStart_);
-        return;
-    }
-    read.ends.push_back(static_cast<uint32_t>(read.bytes.Size()));
+    ends_.push_back(static_cast<uint32_t>(end));
     letters_.push_back(recordLetters_);
     listPosition_.push_back(static_cast<uint32_t>(listPosition_.size()));
 }
 
-void CSearchedTexts::EndRead()
-{
-    Read& read = reads_.back();
-    // Room reserved beyond the records read was never written and takes no
-    // memory: copying the arrays to fit would take more.
-    read.bytes.Finish();
-}
-
 void CSearchedTexts::Clear()
 {
-    reads_.clear();
-    letters_.clear();
-    letters_.shrink_to_fit();
-    listPosition_.clear();
-    listPosition_.shrink_to_fit();
+    blockFirst_.clear();
+    ends_ = {};
+    letters_ = {};
+    listPosition_ = {};
 }
 
-bool CSearchedTexts::FindAll(const CSearchPattern& pattern, std::vector<uint8_t>& hits) const
+bool CSearchedTexts::FindAll(const CSearchPattern& pattern, std::span<const CTextArena> blocks,
+                             const std::vector<CHotspotRecord>& records, std::vector<uint8_t>& hits) const
 {
     hits.assign(listPosition_.size(), 0);
     if (pattern.HoldsZero())
@@ -174,28 +178,35 @@ bool CSearchedTexts::FindAll(const CSearchPattern& pattern, std::vector<uint8_t>
             hits[listPosition_[number]] = static_cast<uint8_t>((letters_[number] >> bit) & 1);
         return true;
     }
-    size_t number = 0;
-    for (const Read& read : reads_) {
-        const char* const data = read.bytes.Data();
-        const char* const end = data + read.bytes.Size();
+    for (size_t b = 0; b < blocks.size() && b < blockFirst_.size(); ++b) {
+        const char* const data = blocks[b].Data();
+        size_t number = blockFirst_[b];
+        const size_t last = b + 1 < blockFirst_.size() ? blockFirst_[b + 1] : Count();
+        if (number == last)
+            continue;
+        // The block's kept records end where the last of them ends.
+        const char* const end = data + ends_[last - 1];
         const char* at = data;
-        size_t record = 0;
         while (at < end) {
+            // A byte other than a letter reads the same folded or not.
             const char* found = bytes.size() == 1
                                     ? static_cast<const char*>(std::memchr(at, bytes[0], static_cast<size_t>(end - at)))
-                                    : FindBytes(at, end, bytes);
+                                    : FindFolded(at, end, bytes);
             if (!found || found == end)
                 break;
-            // Fields end in a zero byte and the pattern holds none, so a hit
-            // lies within one record: mark it and go on after that record.
             const auto offset = static_cast<uint32_t>(found - data);
-            while (read.ends[record] <= offset)
-                ++record;
-            hits[listPosition_[number + record]] = 1;
-            at = data + read.ends[record];
-            ++record;
+            while (ends_[number] <= offset)
+                ++number;
+            const uint32_t position = listPosition_[number];
+            if (!WithinSearchedField(records[position], found, bytes.size())) {
+                at = found + 1;
+                continue;
+            }
+            // Found: go on after this record.
+            hits[position] = 1;
+            at = data + ends_[number];
+            ++number;
         }
-        number += read.ends.size();
     }
     return true;
 }

@@ -1,26 +1,31 @@
 #pragma once
-// The searched fields of every record of the list as the list file's bytes
-// with the ASCII letters folded to lower case, each field followed by a zero
-// byte, record after record in the order they were read. A search is then a
-// pass over one block of memory instead of a visit to every record.
+// The search over the searched fields of every record of the list. It reads
+// the list's own text blocks, where the records' texts lie one after the
+// other in the order they were read, so that a search is a pass over a few
+// large blocks instead of a visit to every record; ASCII case is folded as
+// the bytes are compared. What it keeps itself is small: per record, where
+// its texts end and which letters and digits its searched fields hold.
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "finder/hotspot_record.h"
 #include "finder/search_pattern.h"
 #include "finder/text_arena.h"
 
 class CSearchedTexts {
 public:
-    // The records of one read follow; capacity: an upper bound of their
-    // bytes; about expectedRecords of them.
-    void BeginRead(size_t capacity, size_t expectedRecords);
+    // About this many more records follow.
+    void Reserve(size_t expectedRecords);
+    // The list's texts go on in a block of their own.
+    void BeginBlock();
     void BeginRecord();
     // One searched field of the record begun last, as read from the file.
     void AddField(std::string_view bytes);
-    // The record begun last is kept, or dropped with its fields.
-    void EndRecord(bool keep);
-    void EndRead();
+    // The record begun last is kept; its texts end at this offset of the
+    // list's last block.
+    void KeepRecord(size_t end);
     void Clear();
 
     // How many records were kept, over all reads.
@@ -30,19 +35,17 @@ public:
     const std::vector<uint32_t>& ListPositions() const { return listPosition_; }
 
     // Sets hits[p] to 1 for the list positions p of the records whose
-    // searched fields hold the pattern, and to 0 for the others. False when
-    // the pattern cannot be searched here (it holds a zero character).
-    bool FindAll(const CSearchPattern& pattern, std::vector<uint8_t>& hits) const;
+    // searched fields hold the pattern, and to 0 for the others; blocks and
+    // records are the list's. False when the pattern cannot be searched
+    // here (it holds a zero character).
+    bool FindAll(const CSearchPattern& pattern, std::span<const CTextArena> blocks,
+                 const std::vector<CHotspotRecord>& records, std::vector<uint8_t>& hits) const;
 
 private:
-    struct Read {
-        CTextArena bytes;
-        // Where each record's bytes end.
-        std::vector<uint32_t> ends;
-    };
-
-    std::vector<Read> reads_;
-    size_t recordStart_ = 0;
+    // The number of the first record of each block.
+    std::vector<uint32_t> blockFirst_;
+    // Where each record's texts end in its block, by the number it was read as.
+    std::vector<uint32_t> ends_;
     // Which letters and digits each record holds, by the number it was read
     // as: a search for one of them needs no look at the texts.
     std::vector<uint64_t> letters_;

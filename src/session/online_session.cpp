@@ -105,6 +105,13 @@ void COnlineSession::OnTimer(int id)
 
 void COnlineSession::CheckConnection()
 {
+    // A probe or log-in whose look is still pending (Work Offline switched
+    // on and off meanwhile) is left to that look: a new check would drop
+    // the probe, or overlap the log-in with a second pass.
+    if (httpManager_.HoldsRequest() || loginCall_.Pending()) {
+        parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
+        return;
+    }
     if (!parts_.wlan.QueryCurrentConnection(currentConnection)) {
         parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
         return;

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -361,6 +362,71 @@ TEST_F(OnlineSessionTest, WorkOffline)
     session->OnWorkOffline();
     EXPECT_TRUE(window.workOfflineChecked);
     EXPECT_TRUE(timers.pending.empty());
+}
+
+// Work Offline switched on and off while a look is pending leaves that look
+// and a check pending together. The check leaves the look's request alone
+// and comes again; the look ends its request as usual, and the check after
+// it logs in again. One row per look and per state of its request.
+TEST_F(OnlineSessionTest, ACheckDueBesideAPendingLookLeavesItsRequestToTheLook)
+{
+    struct Case {
+        const char* name;
+        int look;
+        // The request answers after this delay (ms); 0: it has already
+        // answered when the check falls due.
+        int answerDelayMs;
+    };
+    const Case cases[] = {
+        {"the log-in still running", TIMER_LOGIN_RESULT, 2000},
+        {"the log-in answered, not yet looked at", TIMER_LOGIN_RESULT, 0},
+        {"the probe still running", TIMER_CHECK_RESULT, 2000},
+        {"the probe answered, not yet looked at", TIMER_CHECK_RESULT, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build();
+        const std::string delay = c.answerDelayMs > 0 ? "delay=" + std::to_string(c.answerDelayMs) : "";
+        ASSERT_TRUE(simulator.Set(c.look == TIMER_LOGIN_RESULT ? "sso" : "test", delay));
+        Fire(TIMER_CHECK);
+        if (c.look == TIMER_LOGIN_RESULT) {
+            AwaitRequest();
+            Fire(TIMER_CHECK_RESULT);
+        }
+        ASSERT_EQ(timers.pending, (std::map<int, int>{{c.look, 3000}}));
+        if (c.answerDelayMs == 0)
+            AwaitRequest();
+        session->OnWorkOffline();
+        session->OnWorkOffline();
+        ASSERT_EQ(timers.pending, (std::map<int, int>{{c.look, 3000}, {TIMER_CHECK, 5000}}));
+        const std::vector<std::u16string> statusesBefore = window.statusTexts;
+
+        Fire(TIMER_CHECK);
+        EXPECT_EQ(timers.pending, (std::map<int, int>{{c.look, 3000}, {TIMER_CHECK, 5000}}));
+        EXPECT_EQ(window.statusTexts, statusesBefore);
+
+        // The looks run to their end while the check waits its turn.
+        for (int step = 0; step < 3 && !session->isOnline; ++step) {
+            const auto look = std::find_if(timers.pending.begin(), timers.pending.end(),
+                                           [](const auto& timer) { return timer.first != TIMER_CHECK; });
+            if (look == timers.pending.end())
+                break;
+            AwaitRequest();
+            Fire(look->first);
+        }
+        EXPECT_TRUE(session->isOnline);
+        EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_CHECK, 5000}}));
+
+        // The check after it reaches the log-in as ever.
+        ASSERT_TRUE(simulator.Set("sso", ""));
+        ASSERT_TRUE(simulator.Set("test", ""));
+        GoOnline();
+        EXPECT_EQ(MessageTexts(), std::vector<std::u16string>{});
+        EXPECT_THAT(window.statusTexts, Not(testing::Contains(std::u16string(kStatusLoginFailed))));
+        EXPECT_EQ(Count(simulator.Requests(), "POST /sso/login"), 2u);
+        EXPECT_TRUE(timers.pending.empty());
+        Clear();
+    }
 }
 
 TEST_F(OnlineSessionTest, HomeShowsThePageOfTheState)
