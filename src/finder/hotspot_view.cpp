@@ -59,6 +59,9 @@ void CFilterBox::Fill(std::shared_ptr<const CCategoryIndex> index, HotspotCatego
     const size_t firstValue = entries_.size();
     if (index_) {
         const auto& values = index_->Values(category);
+        // A whole list's box holds every value: one allocation, not a dozen.
+        if (!shown)
+            entries_.reserve(values.size() + 2);
         for (const uint32_t value : index_->FoldedOrder(category))
             if (!shown || (*shown)[value])
                 entries_.push_back(values[value]);

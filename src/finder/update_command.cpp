@@ -42,21 +42,25 @@ int64_t RunHotspotUpdate(CContentManager& content, CHotspotList& list, CHotspotV
         result = read->result;
         list.ReplaceWith(std::move(read->list));
     }
-    if (fetched)
-        fetched();
     if (result > 0) {
+        // The rows are shown again at once, so that nothing painted from now
+        // on asks for records of the old list; the window paints them (its
+        // clock's sleep turns its event loop) before the configuration is
+        // written.
+        view.Reload();
+        clock.Sleep(0);
         store.stamp = result;
         content.SaveConfig();
-        // The rows are shown again at once, so that nothing painted while
-        // the message is open asks for records of the old list.
-        view.Reload();
-        ShowResourceMessage(owner, IDS_WIFI_FINDER, IDS_HOTSPOTS_UPDATED, MB_OK);
-    } else {
+    } else if (list.Generation() != generation) {
         // A failed read refilled the list from its files behind the view.
-        if (list.Generation() != generation)
-            view.DropRowsBeyondList();
-        ShowResourceMessage(owner, IDS_WIFI_FINDER, result == 0 ? IDS_HOTSPOTS_LATEST : IDS_HOTSPOTS_NETWORK_PROBLEM,
-                            MB_OK);
+        view.DropRowsBeyondList();
     }
+    if (fetched)
+        fetched();
+    ShowResourceMessage(owner, IDS_WIFI_FINDER,
+                        result > 0    ? IDS_HOTSPOTS_UPDATED
+                        : result == 0 ? IDS_HOTSPOTS_LATEST
+                                      : IDS_HOTSPOTS_NETWORK_PROBLEM,
+                        MB_OK);
     return result;
 }

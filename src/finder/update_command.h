@@ -14,8 +14,8 @@
 using ListReadRunner = std::function<bool(std::function<void()> job)>;
 
 // owner is the finder window, for the message box; fetched, when given, is
-// called as soon as the request and the read of its list are over, before
-// anything is shown. The fetched list is read through runRead (in place
+// called once the request, the read of its list and the saving of the stamp
+// are over, before the message is shown. The fetched list is read through runRead (in place
 // when not given). Returns Update's result; -1 and nothing shown when the
 // runner was left.
 int64_t RunHotspotUpdate(CContentManager& content, CHotspotList& list, CHotspotView& view, void* owner,

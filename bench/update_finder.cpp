@@ -1,0 +1,78 @@
+// Runs the Wi-Fi Finder's Update against the service simulator serving a
+// large list, as a click on the button does, and reports how the window's
+// thread fares meanwhile:
+//
+//   update_finder LIST   the simulator serves the file LIST; prints the
+//                        records shown afterwards, the time the update took
+//                        and the longest time the window's event loop did
+//                        not turn (all in ms; it is looked at every 5 ms)
+//
+// The window opens over a small installed list first. The update waits at
+// least one second: its polling looks at the request once a second.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "content/content_manager.h"
+#include "support/installation.h"
+#include "support/message_recorder.h"
+#include "support/service_simulator.h"
+#include "ui/finder_window.h"
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: update_finder LIST\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    ServiceSimulator service;
+    if (!service.Start(NVX_SERVICE_SIMULATOR, {"--hotspots", argv[1]})) {
+        std::fprintf(stderr, "the service simulator did not start\n");
+        return 1;
+    }
+    TestConfigOptions options;
+    options.finderUrl = service.HttpUrl("/hotspots/list.csv");
+    TestInstallation installation(options);
+    CContentManager content;
+    if (!content.LoadConfig()) {
+        std::fprintf(stderr, "the installation's configuration did not load\n");
+        return 1;
+    }
+    MessageRecorder messages;
+
+    CWiFiFinderDlg finder(&content);
+    finder.show();
+    while (finder.Loading())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    QElapsedTimer clock;
+    qint64 lastTurn = 0;
+    qint64 longestStall = 0;
+    QTimer turns;
+    turns.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&turns, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestStall = std::max(longestStall, now - lastTurn);
+        lastTurn = now;
+    });
+    bool updated = false;
+    QTimer::singleShot(0, [&] {
+        finder.OnUpdate();
+        updated = true;
+    });
+    clock.start();
+    turns.start(5);
+    while (!updated)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const qint64 took = clock.nsecsElapsed();
+    longestStall = std::max(longestStall, took - lastTurn);
+
+    std::printf("records %zu update_ms %.1f longest_stall_ms %.1f messages %zu\n", finder.List().Records().size(),
+                took / 1e6, longestStall / 1e6, messages.messages.size());
+    return 0;
+}
