@@ -422,6 +422,12 @@ void CNVXClientWinDlg::BeginWait()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Input meant for this window is dropped until the wait is over.
     qApp->installEventFilter(this);
+    // An open menu is a window of its own, out of the filter's reach: its
+    // commands would run inside the wait.
+    while (QWidget* popup = QApplication::activePopupWidget()) {
+        if (!popup->close())
+            break;
+    }
 }
 
 void CNVXClientWinDlg::EndWait()

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QLabel>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -50,11 +52,17 @@ TEST(MainWindowWaitTest, TheWindowPaintsTakesNoInputAndHoldsItsTimersWhileItWait
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QSignalSpy finished(&window, &QDialog::finished);
 
+    QAction* workOffline = window.MenuCommand(ID_FILE_WORK_OFFLINE);
+    ASSERT_NE(workOffline, nullptr);
+    auto* fileMenu = qobject_cast<QMenu*>(workOffline->associatedObjects().value(0));
+    ASSERT_NE(fileMenu, nullptr);
+
     struct SeenInWait {
         bool checked = false;
         bool busyCursor = false;
         int paints = 0;
         bool checkHeldBack = false;
+        bool menuOpen = true;
     } seen;
     clock.onSleep = [&](int) {
         if (seen.checked || !window.IsWaiting())
@@ -73,6 +81,11 @@ TEST(MainWindowWaitTest, TheWindowPaintsTakesNoInputAndHoldsItsTimersWhileItWait
         seen.checkHeldBack =
             window.Timers().IsPending(TIMER_CHECK) && !window.Timers().IsPending(TIMER_CHECK_RESULT);
         window.StatusControl()->removeEventFilter(&counter);
+        // The menu left open when the wait began: had it stayed open, a
+        // click on "Work Offline" would run the command inside the wait.
+        seen.menuOpen = fileMenu->isVisible();
+        if (seen.menuOpen)
+            QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(workOffline).center());
     };
 
     // The check, then its look: the session goes online, reporting on the way.
@@ -80,6 +93,9 @@ TEST(MainWindowWaitTest, TheWindowPaintsTakesNoInputAndHoldsItsTimersWhileItWait
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Timers().IsPending(TIMER_CHECK_RESULT); }, 10000));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return !window.Session().RequestRunning(); }, 10000));
+    // The File menu is open as the look begins its waits.
+    fileMenu->popup(window.mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
     window.Timers().SetTimer(TIMER_CHECK_RESULT, 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Session().isOnline; }, 10000));
 
@@ -87,6 +103,9 @@ TEST(MainWindowWaitTest, TheWindowPaintsTakesNoInputAndHoldsItsTimersWhileItWait
     EXPECT_TRUE(seen.busyCursor);
     EXPECT_GT(seen.paints, 0);
     EXPECT_TRUE(seen.checkHeldBack);
+    EXPECT_FALSE(seen.menuOpen);
+    EXPECT_FALSE(workOffline->isChecked());
+    EXPECT_FALSE(window.Session().workOffline);
     EXPECT_EQ(finished.count(), 0);
     EXPECT_TRUE(window.isVisible());
     EXPECT_FALSE(window.IsWaiting());
