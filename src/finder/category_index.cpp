@@ -38,29 +38,30 @@ struct CCategoryIndex::Gathered {
 
 CCategoryIndex::CCategoryIndex(const std::vector<CHotspotRecord>& records) : CCategoryIndex(Gathered(records)) {}
 
-CCategoryIndex::CCategoryIndex(const Gathered& gathered)
-    : CCategoryIndex(gathered.keys, gathered.others, gathered.listOrder)
+CCategoryIndex::CCategoryIndex(Gathered&& gathered)
+    : CCategoryIndex(std::move(gathered.keys), std::move(gathered.others), gathered.listOrder)
 {
 }
 
-CCategoryIndex::CCategoryIndex(const CRecordOrder& keys, const CCategoryTexts& others,
-                               std::span<const uint32_t> listOrder)
+CCategoryIndex::CCategoryIndex(CRecordOrder&& keys, CCategoryTexts&& others, std::span<const uint32_t> listOrder)
 {
-    TakeRecordValues(CATEGORY_TYPES, others.Texts(HotspotField::LocationType),
-                     others.Numbers(HotspotField::LocationType), listOrder);
-    TakeRecordValues(CATEGORY_LOCATIONS, keys.Texts(HotspotField::LocationName),
-                     keys.Numbers(HotspotField::LocationName), listOrder);
-    TakeRecordValues(CATEGORY_ADDRESSES, keys.Texts(HotspotField::StreetAddress),
-                     keys.Numbers(HotspotField::StreetAddress), listOrder);
-    TakeRecordValues(CATEGORY_REGIONS, others.Texts(HotspotField::Region), others.Numbers(HotspotField::Region),
+    // The list's memory peaks here: each category's numbers go as soon as
+    // its values are made.
+    TakeRecordValues(CATEGORY_TYPES, others.TakeTexts(HotspotField::LocationType),
+                     others.TakeNumbers(HotspotField::LocationType), listOrder);
+    TakeRecordValues(CATEGORY_LOCATIONS, keys.TakeTexts(HotspotField::LocationName),
+                     keys.TakeNumbers(HotspotField::LocationName), listOrder);
+    TakeRecordValues(CATEGORY_ADDRESSES, keys.TakeTexts(HotspotField::StreetAddress),
+                     keys.TakeNumbers(HotspotField::StreetAddress), listOrder);
+    TakeRecordValues(CATEGORY_REGIONS, others.TakeTexts(HotspotField::Region), others.TakeNumbers(HotspotField::Region),
                      listOrder);
-    TakeRecordValues(CATEGORY_OPERATORS, others.Texts(HotspotField::Operator), others.Numbers(HotspotField::Operator),
-                     listOrder);
+    TakeRecordValues(CATEGORY_OPERATORS, others.TakeTexts(HotspotField::Operator),
+                     others.TakeNumbers(HotspotField::Operator), listOrder);
 
     // Each record's pieces, picked in list order.
-    const std::vector<uint32_t> valueOf = TakeValues(CATEGORY_SSID, others.PieceTexts());
-    const auto& pieces = others.Pieces();
-    const auto& starts = others.PieceStarts();
+    const std::vector<uint32_t> valueOf = TakeValues(CATEGORY_SSID, others.TakePieceTexts());
+    const std::vector<uint32_t> pieces = others.TakePieces();
+    const std::vector<uint32_t> starts = others.TakePieceStarts();
     ssidPieces_.reserve(pieces.size());
     ssidStarts_.reserve(listOrder.size() + 1);
     ssidStarts_.push_back(0);
@@ -74,8 +75,8 @@ CCategoryIndex::CCategoryIndex(const CRecordOrder& keys, const CCategoryTexts& o
     }
 }
 
-void CCategoryIndex::TakeRecordValues(HotspotCategory category, const CTextNumbers& texts,
-                                      const std::vector<uint32_t>& numbers, std::span<const uint32_t> listOrder)
+void CCategoryIndex::TakeRecordValues(HotspotCategory category, CTextNumbers texts, std::vector<uint32_t> numbers,
+                                      std::span<const uint32_t> listOrder)
 {
     const std::vector<uint32_t> valueOf = TakeValues(category, texts);
     auto& values = recordValues_[category];

@@ -35,9 +35,10 @@ class CCategoryTexts;
 
 class CCategoryIndex {
 public:
-    // From what the list's read numbered: records in the order of adding
-    // to both, listOrder[p] the number of the record at list position p.
-    CCategoryIndex(const CRecordOrder& keys, const CCategoryTexts& others, std::span<const uint32_t> listOrder);
+    // From what the list's read numbered, which it takes over: records in
+    // the order of adding to both, listOrder[p] the number of the record at
+    // list position p.
+    CCategoryIndex(CRecordOrder&& keys, CCategoryTexts&& others, std::span<const uint32_t> listOrder);
     // From records in list order.
     explicit CCategoryIndex(const std::vector<CHotspotRecord>& records);
     CCategoryIndex(const CCategoryIndex&) = delete;
@@ -66,11 +67,12 @@ public:
 
 private:
     struct Gathered;
-    explicit CCategoryIndex(const Gathered& gathered);
+    explicit CCategoryIndex(Gathered&& gathered);
     // Takes a category's distinct texts as its values; returns the value
     // number of each text number, kNoValue for the empty text.
     std::vector<uint32_t> TakeValues(HotspotCategory category, const CTextNumbers& texts);
-    void TakeRecordValues(HotspotCategory category, const CTextNumbers& texts, const std::vector<uint32_t>& numbers,
+    // Frees texts and numbers when done.
+    void TakeRecordValues(HotspotCategory category, CTextNumbers texts, std::vector<uint32_t> numbers,
                           std::span<const uint32_t> listOrder);
 
     // Each category's values as UTF-16, one after the other.

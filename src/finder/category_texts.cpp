@@ -39,3 +39,11 @@ void CCategoryTexts::Add(const CHotspotRecord& record)
         pieces_.push_back(pieceTexts_.Number(piece));
     pieceStarts_.push_back(static_cast<uint32_t>(pieces_.size()));
 }
+
+void CCategoryTexts::ReleaseLookups()
+{
+    for (auto& texts : texts_)
+        texts.ReleaseLookup();
+    pieceTexts_.ReleaseLookup();
+    split_ = {};
+}

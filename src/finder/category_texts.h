@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "finder/hotspot_record.h"
@@ -16,16 +17,18 @@ public:
     void Reserve(size_t records);
     void Add(const CHotspotRecord& record);
     size_t Count() const { return numbers_[0].size(); }
+    // No more records for a while: frees what only adding needs.
+    void ReleaseLookups();
 
-    // LocationType, Region or Operator: its distinct texts, and the number
-    // of each record's text by the order of adding.
-    const CTextNumbers& Texts(HotspotField field) const { return texts_[FieldOf(field)]; }
-    const std::vector<uint32_t>& Numbers(HotspotField field) const { return numbers_[FieldOf(field)]; }
-    // The distinct SSID pieces; the numbers of record r's pieces lie from
-    // PieceStarts()[r] to PieceStarts()[r + 1] in Pieces().
-    const CTextNumbers& PieceTexts() const { return pieceTexts_; }
-    const std::vector<uint32_t>& Pieces() const { return pieces_; }
-    const std::vector<uint32_t>& PieceStarts() const { return pieceStarts_; }
+    // Hand over, for LocationType, Region or Operator, its distinct texts
+    // and the number of each record's text by the order of adding.
+    CTextNumbers TakeTexts(HotspotField field) { return std::move(texts_[FieldOf(field)]); }
+    std::vector<uint32_t> TakeNumbers(HotspotField field) { return std::move(numbers_[FieldOf(field)]); }
+    // Hand over the distinct SSID pieces; the numbers of record r's pieces
+    // lie from starts[r] to starts[r + 1] in the pieces.
+    CTextNumbers TakePieceTexts() { return std::move(pieceTexts_); }
+    std::vector<uint32_t> TakePieces() { return std::move(pieces_); }
+    std::vector<uint32_t> TakePieceStarts() { return std::move(pieceStarts_); }
 
 private:
     static size_t FieldOf(HotspotField field);

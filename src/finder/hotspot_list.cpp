@@ -299,8 +299,10 @@ void CHotspotList::SortRecords()
             categoryTexts_.Add(record);
         }
     }
+    order_.ReleaseLookups();
+    categoryTexts_.ReleaseLookups();
     std::vector<uint32_t> order = order_.Order();
-    index_ = std::make_shared<const CCategoryIndex>(order_, categoryTexts_, order);
+    index_ = std::make_shared<const CCategoryIndex>(std::move(order_), std::move(categoryTexts_), order);
     order_ = {};
     categoryTexts_ = {};
 

@@ -115,7 +115,10 @@ uint32_t CTextNumbers::Number(std::string_view text)
 
 void CTextNumbers::Grow()
 {
-    slots_.assign(std::max<size_t>(1024, slots_.size() * 2), 0);
+    size_t size = 1024;
+    while (size <= starts_.size() * 2)
+        size *= 2;
+    slots_.assign(size, 0);
     const size_t mask = slots_.size() - 1;
     for (size_t i = 0; i < hashes_.size(); ++i) {
         size_t slot = hashes_[i] & mask;
@@ -166,6 +169,12 @@ void CRecordOrder::Add(const CHotspotRecord& record)
 size_t CRecordOrder::KeyOf(HotspotField field)
 {
     return static_cast<size_t>(std::find(kKeyFields.begin(), kKeyFields.end(), field) - kKeyFields.begin());
+}
+
+void CRecordOrder::ReleaseLookups()
+{
+    for (auto& numbers : numbers_)
+        numbers.ReleaseLookup();
 }
 
 std::vector<uint32_t> CRecordOrder::Order() const

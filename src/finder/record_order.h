@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "finder/hotspot_record.h"
@@ -29,8 +30,11 @@ public:
     const std::vector<uint32_t>& FoldedRanks() const;
     // Every number, ordered by the code units of the texts the bytes stand for.
     std::vector<uint32_t> CodeUnitOrder() const;
+    // Frees the table that finds a text's number; the next Number builds it again.
+    void ReleaseLookup() { slots_ = {}; }
 
 private:
+    // A table more than twice as large as the texts numbered.
     void Grow();
 
     // The hash's high half over number + 1; 0 for a free slot.
@@ -54,11 +58,13 @@ public:
     // The same, and empties this.
     std::vector<uint32_t> TakeOrder();
 
-    // A key field's distinct texts (LocationName, Description or
-    // StreetAddress), and the number of each record's text, by the order of
+    // Hands over a key field's distinct texts (LocationName, Description or
+    // StreetAddress), and the number of each record's text by the order of
     // adding: the filter boxes' index starts from them.
-    const CTextNumbers& Texts(HotspotField field) const { return numbers_[KeyOf(field)]; }
-    const std::vector<uint32_t>& Numbers(HotspotField field) const { return keys_[KeyOf(field)]; }
+    CTextNumbers TakeTexts(HotspotField field) { return std::move(numbers_[KeyOf(field)]); }
+    std::vector<uint32_t> TakeNumbers(HotspotField field) { return std::move(keys_[KeyOf(field)]); }
+    // No more records for a while: frees what only adding needs.
+    void ReleaseLookups();
 
 private:
     static size_t KeyOf(HotspotField field);
