@@ -239,7 +239,7 @@ void BM_Load(benchmark::State& state)
 struct OpenFinder {
     CHotspotList list;
     CHotspotView view{list};
-    size_t indexBytes = 0;
+    size_t viewBytes = 0;
 };
 
 OpenFinder& Finder(size_t rows)
@@ -254,12 +254,13 @@ OpenFinder& Finder(size_t rows)
         const size_t before = g_liveBytes;
         finder->view.Reload();
         finder->view.ApplyFilters();  // the sort order of the first column
-        finder->indexBytes = g_liveBytes - before;
+        finder->viewBytes = g_liveBytes - before;
     }
     return *finder;
 }
 
-// The category index and the first sort order, made when the window opens.
+// What the window makes of a loaded list when it opens: the filled filter
+// boxes and the first sort order (the category index comes with the Load).
 void BM_OpenView(benchmark::State& state)
 {
     const size_t rows = Rows(state.range(0));
@@ -278,7 +279,7 @@ void BM_OpenView(benchmark::State& state)
         view.Reload();
         view.ApplyFilters();
     }
-    state.counters["index_bytes_per_record"] = double(Finder(rows).indexBytes) / double(list.Records().size());
+    state.counters["view_bytes_per_record"] = double(Finder(rows).viewBytes) / double(list.Records().size());
 }
 
 void SelectEntry(CFilterBox& box, std::u16string_view text)
