@@ -125,9 +125,12 @@ CHelperClient::CHelperClient(std::function<void()> paint)
 
 CHelperClient::~CHelperClient() = default;
 
-bool CHelperClient::InstallDashboard()
+HelperReply CHelperClient::InstallDashboard()
 {
-    return ReplyFlag(connection_->Call("InstallDashboard", nullptr, "(b)", kContentCallMs, paint_));
+    const Reply reply = connection_->Call("InstallDashboard", nullptr, "(b)", kContentCallMs, paint_);
+    if (!reply)
+        return HelperReply::NotReached;
+    return ReplyFlag(reply) ? HelperReply::Done : HelperReply::Failed;
 }
 
 bool CHelperClient::UpdateDashboard()

@@ -18,7 +18,7 @@ public:
     CHelperClient(const CHelperClient&) = delete;
     CHelperClient& operator=(const CHelperClient&) = delete;
 
-    bool InstallDashboard() override;
+    HelperReply InstallDashboard() override;
     bool UpdateDashboard() override;
     bool SaveConfig() override;
     int64_t UpdateHotspotList() override;

@@ -37,6 +37,15 @@ struct LoginAnswer {
     std::u16string message;
 };
 
+// How a call that must tell the two apart ended.
+enum class HelperReply {
+    Done,
+    // The helper ran the operation, and it failed.
+    Failed,
+    // The helper could not be reached, refused the caller or did not answer.
+    NotReached,
+};
+
 // Set by the caller to give up a log-in it no longer waits for.
 using StopFlag = std::atomic<bool>;
 
@@ -45,7 +54,7 @@ public:
     virtual ~IPrivilegedOperations() = default;
 
     // Content of the installation folder.
-    virtual bool InstallDashboard() = 0;
+    virtual HelperReply InstallDashboard() = 0;
     virtual bool UpdateDashboard() = 0;
     virtual bool SaveConfig() = 0;
     // The hotspot list update's result: the new stamp, 0 when the list is

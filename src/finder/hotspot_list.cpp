@@ -146,6 +146,11 @@ int CHotspotList::ReadFile(const std::u16string& path)
     // so the file's size bounds what a read can add.
     struct stat info {};
     readCapacity_ = ::stat(narrow.c_str(), &info) == 0 && info.st_size > 0 ? static_cast<size_t>(info.st_size) : 0;
+    // However the read ends, the numbering thread is done with the list.
+    struct NumberingStop {
+        std::unique_ptr<CBackgroundNumbering>& numbering;
+        ~NumberingStop() { numbering.reset(); }
+    } stop{numbering_};
     const int result = ReadCsvFile(narrow, &CHotspotList::OnCsvEvent, this);
     for (auto& block : texts_)
         block.Finish();
@@ -168,10 +173,16 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
         if (list.order_.Count() == list.records_.size()) {
             list.order_.Reserve(list.readCapacity_ / 100);
             list.categoryTexts_.Reserve(list.readCapacity_ / 100);
+            list.numbering_ = std::make_unique<CBackgroundNumbering>(list.records_.data(), list.records_.size(),
+                                                                     list.order_, list.categoryTexts_);
         }
         break;
     case CSV_EVENT_END:
         list.FinishRecord();
+        if (list.numbering_) {
+            list.numbering_->Finish(list.records_.size());
+            list.numbering_.reset();
+        }
         // Anything cached about the records no longer holds.
         list.DropCaches();
         list.SortRecords();
@@ -281,11 +292,19 @@ void CHotspotList::FinishRecord()
     record.SetId(id_);
     record.SetEqaEnabled(eqaEnabled_);
     searched_.KeepRecord(texts_.back().Size());
-    if (order_.Count() == records_.size()) {
+    if (numbering_ && records_.size() == records_.capacity()) {
+        // One more record moves them all: this thread numbers the rest.
+        numbering_->Finish(records_.size());
+        numbering_.reset();
+    }
+    if (!numbering_ && order_.Count() == records_.size()) {
         order_.Add(record);
         categoryTexts_.Add(record);
     }
     records_.push_back(std::move(record));
+    constexpr size_t kPublishEvery = 4096;
+    if (numbering_ && records_.size() % kPublishEvery == 0)
+        numbering_->Publish(records_.size());
 }
 
 void CHotspotList::SortRecords()

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/client_config.h"
+#include "finder/background_numbering.h"
 #include "finder/category_index.h"
 #include "finder/category_texts.h"
 #include "finder/csv_reader.h"
@@ -88,6 +89,9 @@ private:
     // far: the order and the filter boxes' index are made from them.
     CRecordOrder order_;
     CCategoryTexts categoryTexts_;
+    // Numbers them while the read goes on, when the read began with all
+    // records numbered.
+    std::unique_ptr<CBackgroundNumbering> numbering_;
     uint64_t generation_ = 0;
     std::shared_ptr<const CCategoryIndex> index_;
     std::array<std::vector<uint32_t>, 7> columnOrders_;

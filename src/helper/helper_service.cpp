@@ -25,7 +25,8 @@ GVariant* RunCall(IPrivilegedOperations& operations, const HelperCall& call)
 {
     const StopFlag never{false};
     switch (call.method) {
-    case HelperMethod::InstallDashboard: return g_variant_new("(b)", operations.InstallDashboard());
+    case HelperMethod::InstallDashboard:
+        return g_variant_new("(b)", operations.InstallDashboard() == HelperReply::Done);
     case HelperMethod::UpdateDashboard: return g_variant_new("(b)", operations.UpdateDashboard());
     case HelperMethod::SaveConfig: return g_variant_new("(b)", operations.SaveConfig());
     case HelperMethod::UpdateHotspotList:

@@ -26,10 +26,10 @@ CLocalOperations::CLocalOperations(CContentManager& content, CWlanApi& wlan, ICl
 {
 }
 
-bool CLocalOperations::InstallDashboard()
+HelperReply CLocalOperations::InstallDashboard()
 {
     std::lock_guard lock(mutex_);
-    return content_.InstallDashboard();
+    return content_.InstallDashboard() ? HelperReply::Done : HelperReply::Failed;
 }
 
 bool CLocalOperations::UpdateDashboard()

@@ -17,7 +17,7 @@ public:
     // clock serves the waits of the list update.
     CLocalOperations(CContentManager& content, CWlanApi& wlan, IClock& clock);
 
-    bool InstallDashboard() override;
+    HelperReply InstallDashboard() override;
     bool UpdateDashboard() override;
     bool SaveConfig() override;
     int64_t UpdateHotspotList() override;

@@ -22,5 +22,5 @@ void OnHome(IBrowser& browser, bool isOnline)
 
 bool EnsureDashboardInstalled(IPrivilegedOperations& privileged)
 {
-    return CheckDashboardDigest() || privileged.InstallDashboard();
+    return CheckDashboardDigest() || privileged.InstallDashboard() == HelperReply::Done;
 }

@@ -1,19 +1,14 @@
 #include "session/online_session.h"
 
-#include <vector>
-
 #include "app/message_box.h"
 #include "app/string_table.h"
 #include "app/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
-#include "credentials/credential_store.h"
 #include "platform/protect_memory.h"
-#include "session/answer_file.h"
 #include "session/dashboard_pages.h"
-#include "session/info_page.h"
+#include "session/login_hosts.h"
 #include "session/login_template.h"
-#include "session/sso_response.h"
 #include "session/usage_report.h"
 #include "session/worker_wait.h"
 #include "wlan/wlan_api.h"
@@ -49,34 +44,27 @@ bool AddressScheme(const std::u16string& address, std::u16string& scheme)
     return true;
 }
 
+// A log-in template the helper can make a request of: a "|", and an
+// address before it that parses. Judged without the credentials.
+bool IsRequestTemplate(const std::u16string& loginTemplate)
+{
+    const LoginCredentials noCredentials;
+    std::u16string requestUrl, body;
+    HttpTarget target;
+    return ExpandLoginTemplate(loginTemplate, noCredentials, requestUrl, body) && target.ParseTarget(requestUrl);
+}
+
 bool IsWebAddress(const std::u16string& address)
 {
     std::u16string scheme;
     return AddressScheme(address, scheme) && (scheme == u"http" || scheme == u"https");
 }
 
-// The request URL of a log-in template: the text before its last "|".
-std::u16string TemplateRequestUrl(const std::u16string& loginTemplate)
-{
-    const auto bar = loginTemplate.rfind(u'|');
-    return bar == std::u16string::npos ? std::u16string() : loginTemplate.substr(0, bar);
-}
-
-bool IsHttpsHost(const std::u16string& url, std::u16string& host)
-{
-    std::u16string scheme, path;
-    int32_t port = 0;
-    return SplitUrl(url, scheme, host, port, path) && EqualsNoCase(scheme, u"https") && !host.empty();
-}
-
 }  // namespace
 
 COnlineSession::COnlineSession(const SessionParts& parts) : parts_(parts) {}
 
-COnlineSession::~COnlineSession()
-{
-    RemoveAnswerFile(loginAnswerFile_);
-}
+COnlineSession::~COnlineSession() = default;
 
 void COnlineSession::Start()
 {
@@ -177,7 +165,7 @@ void COnlineSession::SetSessionStatus(int state)
     case Offline:
         StopRequest();
         httpManager_.Close();
-        RemoveAnswerFile(loginAnswerFile_);
+        loginCall_.GiveUp();
         SetStatus(kStatusOffline);
         if (isOnline) {
             if (parts_.browser)
@@ -193,17 +181,28 @@ void COnlineSession::SetSessionStatus(int state)
         const CClientConfig* config = parts_.content.GetConfig();
         {
             WaitScope wait(parts_.window);
+            std::u16string user;
+            parts_.privileged.GetStoredUser(user);
             SendUsageReport(httpManager_, parts_.clock, parts_.window.MessageOwner(),
-                            config ? config->operatorId : std::u16string(), currentConnection, localIp,
+                            config ? config->operatorId : std::u16string(), user, currentConnection, localIp,
                             [this] { parts_.window.KeepAlive(); });
+            WipeString(user);
         }
-        if (!parts_.content.InstallDashboard()) {
+        bool installed = false;
+        {
+            WaitScope wait(parts_.window);
+            installed = EnsureDashboardInstalled(parts_.privileged);
+        }
+        if (!installed) {
             ShowMessage(IDS_FILES_MISSING);
             SetStatus(kStatusInternalError);
             return;
         }
         SetStatus(kStatusOnline);
-        WriteInfoPage(currentConnection, localIp);
+        {
+            WaitScope wait(parts_.window);
+            parts_.privileged.WriteInfoPage(currentConnection, localIp);
+        }
         if (parts_.browser)
             ShowPage(*parts_.browser, kOnlinePage);
         isOnline = true;
@@ -240,7 +239,7 @@ void COnlineSession::BeginLogin()
 {
     {
         WaitScope wait(parts_.window);
-        parts_.content.UpdateDashboard();
+        parts_.privileged.UpdateDashboard();
     }
     const CClientConfig* config = parts_.content.GetConfig();
     const CServiceProvider* provider = config ? parts_.content.FindProvider(config->operatorId) : nullptr;
@@ -248,63 +247,58 @@ void COnlineSession::BeginLogin()
         SetSessionStatus(Online);
         return;
     }
-    if (provider) {
-        LoginCredentials credentials;
-        if (!LoadCredentials(credentials.user, credentials.password)) {
+    if (provider && IsRequestTemplate(provider->dashboard.ssoUrl)) {
+        std::u16string user;
+        bool stored = false;
+        {
+            WaitScope wait(parts_.window);
+            stored = parts_.privileged.GetStoredUser(user);
+        }
+        WipeString(user);
+        if (!stored) {
             ShowMessage(IDS_CONFIGURE_EQA_FIRST);
             SetStatus(kStatusRequireCredentials);
             return;
         }
-        credentials.apMac = currentConnection.apMac;
-        std::u16string requestUrl, body;
-        if (ExpandLoginTemplate(provider->dashboard.ssoUrl, credentials, requestUrl, body)) {
-            loginAnswerFile_ = CreateAnswerFile();
-            checkRequest_.maxBodyBytes = kMaxLoginAnswerBytes;
-            const bool started = !loginAnswerFile_.empty() && checkRequest_.ParseTarget(requestUrl) &&
-                                 httpManager_.Connect(checkRequest_, INTERNET_FLAG_NO_AUTO_REDIRECT) &&
-                                 httpManager_.Post(loginAnswerFile_, body);
-            WipeString(body);
-            if (started) {
-                SetSessionStatus(LoggingIn);
-                parts_.timers.SetTimer(TIMER_LOGIN_RESULT, kLookDelayMs);
-                return;
-            }
-            httpManager_.Close();
-            RemoveAnswerFile(loginAnswerFile_);
-        }
+        // The helper posts the stored credentials; only its verdict comes back.
+        loginCall_.Start([this, apMac = currentConnection.apMac](const StopFlag& stop) {
+            return parts_.privileged.LogIn(apMac, stop);
+        });
+        SetSessionStatus(LoggingIn);
+        parts_.timers.SetTimer(TIMER_LOGIN_RESULT, kLookDelayMs);
+        return;
     }
-    // No provider for the operator counts as a log-in that could not start.
+    // No provider for the operator, or a template no request can be made
+    // of, counts as a log-in that could not start.
     ShowMessage(IDS_PORTAL_LOGIN_FAILED);
     SetSessionStatus(Online);
 }
 
 void COnlineSession::OnLoginResultTimer()
 {
-    const int state = httpManager_.GetState();
-    if (state != CREZOraHttpMgr::kSucceeded && state != CREZOraHttpMgr::kFailed) {
+    if (!loginCall_.Done()) {
         parts_.timers.SetTimer(TIMER_LOGIN_RESULT, kLookDelayMs);
         return;
     }
-    httpManager_.Close();
-    if (state == CREZOraHttpMgr::kSucceeded) {
-        const auto response = ParsePredefinedModeResponse(loginAnswerFile_);
-        RemoveAnswerFile(loginAnswerFile_);
-        if (response && !response->HasError()) {
-            ssoToken = response->GetToken();
-            SetSessionStatus(Online);
-            return;
-        }
-        if (response) {
-            ShowResourceMessageWithDetail(parts_.window.MessageOwner(), IDS_APP_TITLE, IDS_PORTAL_LOGIN_FAILED,
-                                          kServerMessagePrefix + response->GetCode() + u"): " +
-                                              response->GetMessage(),
-                                          MB_OK);
-        } else {
-            ShowMessage(IDS_PORTAL_LOGIN_FAILED);
-        }
-    } else {
-        RemoveAnswerFile(loginAnswerFile_);
+    const LoginAnswer answer = loginCall_.Take();
+    switch (answer.outcome) {
+    case LoginOutcome::Accepted:
+        ssoToken = answer.token;
+        SetSessionStatus(Online);
+        return;
+    case LoginOutcome::NotStarted:
         ShowMessage(IDS_PORTAL_LOGIN_FAILED);
+        SetSessionStatus(Online);
+        return;
+    case LoginOutcome::NoCredentials:
+        ShowMessage(IDS_CONFIGURE_EQA_FIRST);
+        SetStatus(kStatusRequireCredentials);
+        return;
+    case LoginOutcome::ServerRefused:
+        ShowResourceMessageWithDetail(parts_.window.MessageOwner(), IDS_APP_TITLE, IDS_PORTAL_LOGIN_FAILED,
+                                      kServerMessagePrefix + answer.code + u"): " + answer.message, MB_OK);
+        break;
+    default: ShowMessage(IDS_PORTAL_LOGIN_FAILED); break;
     }
     SetStatus(kStatusLoginFailed);
 }
@@ -315,22 +309,6 @@ void COnlineSession::FollowPlainLink(bool isTopLevel, const std::u16string& addr
         return;
     parts_.shell.Open(address);
     cancel = true;
-}
-
-bool COnlineSession::IsLogInHost(const std::u16string& requestUrl) const
-{
-    std::u16string host;
-    if (!IsHttpsHost(requestUrl, host))
-        return false;
-    std::vector<CServiceProvider*> providers;
-    parts_.content.ListProviders(providers);
-    for (const CServiceProvider* provider : providers) {
-        std::u16string configured;
-        if (IsHttpsHost(TemplateRequestUrl(provider->dashboard.ssoUrl), configured) &&
-            EqualsNoCase(configured, host))
-            return true;
-    }
-    return false;
 }
 
 void COnlineSession::OnBeforeNavigate2(bool isTopLevel, const std::u16string& url, bool& cancel)
@@ -355,25 +333,18 @@ void COnlineSession::OnBeforeNavigate2(bool isTopLevel, const std::u16string& ur
         return;
     }
 
-    LoginCredentials credentials;
-    LoadCredentials(credentials.user, credentials.password);
-    credentials.apMac = currentConnection.apMac;
+    // Judged without the credentials, which stay in the helper: it judges
+    // the link again before anything is sent.
+    const LoginCredentials noCredentials;
     std::u16string requestUrl, body;
-    // Only the service's own log-in hosts ever see the user's credentials.
-    if (!ExpandLoginTemplate(address, credentials, requestUrl, body) || !IsLogInHost(requestUrl)) {
-        WipeString(body);
+    if (!ExpandLoginTemplate(address, noCredentials, requestUrl, body) || !IsLogInHost(parts_.content, requestUrl)) {
         FollowPlainLink(isTopLevel, address, cancel);
         return;
     }
     cancel = true;
-    if (credentials.user.empty() || credentials.password.empty()) {
-        WipeString(body);
-        ShowMessage(IDS_CONFIGURE_EQA_FIRST);
-        return;
-    }
     // The log-in waits for its answer after the navigation has been refused,
     // from the event loop, with the window painting.
-    pendingLinkLogins_.push_back(LinkLogin{requestUrl, std::move(body)});
+    pendingLinkLogins_.push_back(std::move(address));
     parts_.window.Defer([this] { RunLinkLogins(); });
 }
 
@@ -383,43 +354,43 @@ void COnlineSession::RunLinkLogins()
         return;
     linkLoginRunning_ = true;
     while (!pendingLinkLogins_.empty()) {
-        LinkLogin login = std::move(pendingLinkLogins_.front());
+        const std::u16string link = std::move(pendingLinkLogins_.front());
         pendingLinkLogins_.pop_front();
-        RunLinkLogin(login.requestUrl, login.body);
-        WipeString(login.body);
+        RunLinkLogin(link);
     }
     linkLoginRunning_ = false;
 }
 
-void COnlineSession::RunLinkLogin(const std::u16string& requestUrl, std::u16string& body)
+void COnlineSession::RunLinkLogin(const std::u16string& link)
 {
     WaitScope wait(parts_.window);
-    HttpTarget target;
-    CREZOraHttpMgr manager;
-    std::u16string answerFile = CreateAnswerFile();
-    target.ParseTarget(requestUrl);
-    target.maxBodyBytes = kMaxLoginAnswerBytes;
-    if (answerFile.empty() || !manager.Connect(target, INTERNET_FLAG_NO_AUTO_REDIRECT) ||
-        !manager.Post(answerFile, body)) {
-        RemoveAnswerFile(answerFile);
-        ShowMessage(IDS_PORTAL_LOGIN_FAILED);
+    std::u16string user;
+    const bool stored = parts_.privileged.GetStoredUser(user);
+    WipeString(user);
+    if (!stored) {
+        ShowMessage(IDS_CONFIGURE_EQA_FIRST);
         return;
     }
-    WipeString(body);
-    int state = CREZOraHttpMgr::kStarted;
-    for (int look = 0; look < kLinkLoginLooks; ++look) {
-        state = manager.GetState();
-        if (state == CREZOraHttpMgr::kSucceeded || state == CREZOraHttpMgr::kFailed)
-            break;
+    CBackgroundLogin call;
+    call.Start([this, link, apMac = currentConnection.apMac](const StopFlag& stop) {
+        return parts_.privileged.LinkLogIn(link, apMac, stop);
+    });
+    for (int look = 0; look < kLinkLoginLooks && !call.Done(); ++look)
         parts_.clock.Sleep(1000);
-    }
-    // A request still running is given up with its manager.
-    const auto response =
-        state == CREZOraHttpMgr::kSucceeded ? ParseAdHocModeResponse(answerFile) : nullptr;
-    RemoveAnswerFile(answerFile);
-    if (!response || response->HasError() || !IsWebAddress(response->GetRedirectUrl())) {
+    // A log-in still running is given up: the helper stops waiting for it.
+    if (!call.Done()) {
+        call.GiveUp();
         ShowMessage(IDS_PORTAL_LOGIN_FAILED);
         return;
     }
-    parts_.shell.Open(response->GetRedirectUrl());
+    const LoginAnswer answer = call.Take();
+    if (answer.outcome == LoginOutcome::NoCredentials) {
+        ShowMessage(IDS_CONFIGURE_EQA_FIRST);
+        return;
+    }
+    if (answer.outcome != LoginOutcome::Accepted || !IsWebAddress(answer.redirect)) {
+        ShowMessage(IDS_PORTAL_LOGIN_FAILED);
+        return;
+    }
+    parts_.shell.Open(answer.redirect);
 }

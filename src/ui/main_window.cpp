@@ -216,15 +216,14 @@ bool CNVXClientWinDlg::OnInitDialog()
         ShowResourceMessage(this, IDS_APP_TITLE, IDS_FILES_MISSING, MB_OK);
         return false;
     }
-    // A dashboard that fails its check is rebuilt by the helper. The
-    // shipped package has just passed its check, so a rebuild that fails
-    // means the helper could not be reached or refused.
+    // A dashboard that fails its check is rebuilt by the helper.
     if (!CheckDashboardDigest()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const bool rebuilt = privileged_.InstallDashboard();
+        const HelperReply rebuilt = privileged_.InstallDashboard();
         QApplication::restoreOverrideCursor();
-        if (!rebuilt) {
-            ShowResourceMessage(this, IDS_APP_TITLE, IDS_ADMIN_RIGHTS_NEEDED, MB_OK);
+        if (rebuilt != HelperReply::Done) {
+            ShowResourceMessage(this, IDS_APP_TITLE,
+                                rebuilt == HelperReply::NotReached ? IDS_ADMIN_RIGHTS_NEEDED : IDS_FILES_MISSING, MB_OK);
             return false;
         }
     }

@@ -15,6 +15,7 @@
 #include "app/string_table.h"
 #include "content/content_manager.h"
 #include "session/dashboard_pages.h"
+#include "support/local_privileged.h"
 #include "support/fake_browser_widget.h"
 #include "support/installation.h"
 #include "support/message_recorder.h"
@@ -235,12 +236,14 @@ TEST_F(MainWindowTest, EveryNavigationProceeds)
 class MainWindowStartTest : public MainWindowTest {
 protected:
     TestInstallation installation;
+    LocalPrivileged helper;
+    const SessionFakes fakes{.privileged = &helper.operations};
 };
 
 TEST_F(MainWindowStartTest, StartShowsTheOfflinePageAndStartsTheCheckTimer)
 {
     MessageRecorder messages;
-    CNVXClientWinDlg window(FakeBrowserFactory(&browser));
+    CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, fakes);
     ASSERT_TRUE(window.OnInitDialog());
     EXPECT_TRUE(messages.messages.empty());
     ASSERT_NE(TheContentManager(), nullptr);
@@ -253,7 +256,7 @@ TEST_F(MainWindowStartTest, StartShowsTheOfflinePageAndStartsTheCheckTimer)
 
 TEST_F(MainWindowStartTest, HomeShowsThePageOfTheSessionState)
 {
-    CNVXClientWinDlg window(FakeBrowserFactory(&browser));
+    CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, fakes);
     ASSERT_TRUE(window.OnInitDialog());
     window.MenuCommand(ID_HISTORY_HOME)->trigger();
     window.Session().isOnline = true;
@@ -266,7 +269,7 @@ TEST_F(MainWindowStartTest, HomeShowsThePageOfTheSessionState)
 TEST_F(MainWindowStartTest, DestroyingTheWindowSavesTheConfiguration)
 {
     {
-        CNVXClientWinDlg window(FakeBrowserFactory(&browser));
+        CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, fakes);
         ASSERT_TRUE(window.OnInitDialog());
         EXPECT_FALSE(std::filesystem::exists(installation.Path() / "data/config1.xml"));
     }
@@ -287,7 +290,7 @@ TEST_F(MainWindowStartTest, BrokenInstallationShowsMessage108AndEndsWithExitCode
     MessageRecorder messages;
     int exitCode = -1;
     {
-        CNVXClientWinDlg window(FakeBrowserFactory(&browser));
+        CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, fakes);
         exitCode = RunMainWindow(window);
         ASSERT_EQ(messages.messages.size(), 1u);
         EXPECT_EQ(messages.messages[0].owner, static_cast<void*>(&window));
@@ -310,10 +313,25 @@ TEST_F(MainWindowStartTest, DashboardThatCannotBeInstalledShowsMessage108)
     // A file where the dashboard folder belongs cannot be replaced by the pages.
     installation.Write("dashboard", "not a folder");
     MessageRecorder messages;
-    CNVXClientWinDlg window(FakeBrowserFactory(&browser));
+    CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, fakes);
     EXPECT_FALSE(window.OnInitDialog());
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_FILES_MISSING));
+}
+
+TEST_F(MainWindowStartTest, DashboardThatTheHelperCannotRebuildShowsMessage120)
+{
+    // The window's own way to the helper, with no bus to reach it on.
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=/nonexistent/nuvella-test-bus");
+    MessageRecorder messages;
+    {
+        CNVXClientWinDlg window(FakeBrowserFactory(&browser));
+        EXPECT_FALSE(window.OnInitDialog());
+    }
+    qunsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_ADMIN_RIGHTS_NEEDED));
+    EXPECT_FALSE(std::filesystem::exists(installation.Path() / "dashboard"));
 }
 
 QRgb CentrePixel(const QIcon& icon)
@@ -327,7 +345,7 @@ TEST_F(MainWindowStartTest, IconComesFromMainIcoBesideTheProgram)
     QImage red(32, 32, QImage::Format_ARGB32);
     red.fill(qRgb(200, 0, 0));
     ASSERT_TRUE(red.save(QString::fromStdString((installation.Path() / "main.ico").string()), "ICO"));
-    CNVXClientWinDlg window(FakeBrowserFactory(&browser));
+    CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, fakes);
     ASSERT_TRUE(window.OnInitDialog());
     EXPECT_EQ(CentrePixel(window.windowIcon()), qRgb(200, 0, 0));
 }
@@ -340,7 +358,7 @@ TEST_F(MainWindowStartTest, MissingOrBrokenMainIcoGivesTheBuiltInIcon)
         SCOPED_TRACE(broken ? "broken" : "missing");
         if (broken)
             installation.Write("main.ico", "this is no icon");
-        CNVXClientWinDlg window(FakeBrowserFactory(&browser));
+        CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, fakes);
         EXPECT_FALSE(window.icon.isNull());
         EXPECT_EQ(CentrePixel(window.icon), builtIn);
     }

@@ -13,6 +13,7 @@
 
 #include <chrono>
 
+#include "support/local_privileged.h"
 #include "support/fake_browser_widget.h"
 #include "support/fake_clock.h"
 #include "support/fake_session_window.h"
@@ -46,7 +47,8 @@ TEST(MainWindowWaitTest, TheWindowPaintsTakesNoInputAndHoldsItsTimersWhileItWait
     clock.realSleep = 50ms;
     RecordingShell shell;
     FakeBrowserWidget* browser = nullptr;
-    CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, SessionFakes{&clock, &shell});
+    LocalPrivileged helper(clock);
+    CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, SessionFakes{&clock, &shell, &helper.operations});
     ASSERT_TRUE(window.OnInitDialog());
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));

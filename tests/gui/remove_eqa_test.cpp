@@ -8,6 +8,7 @@
 
 #include "app/string_table.h"
 #include "credentials/credential_store.h"
+#include "support/local_privileged.h"
 #include "support/fake_browser_widget.h"
 #include "support/message_recorder.h"
 #include "support/qt_application.h"
@@ -48,7 +49,8 @@ TEST(RemoveEqaTest, AsksThenRemovesTheProfileAndTheCredentials)
 
         MessageRecorder messages(c.answer);
         FakeBrowserWidget* browser = nullptr;
-        CNVXClientWinDlg window(FakeBrowserFactory(&browser));
+        LocalPrivileged helper;
+        CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, SessionFakes{.privileged = &helper.operations});
         window.MenuCommand(ID_CONFIGURE_EQA_REMOVE)->trigger();
 
         ASSERT_EQ(messages.messages.size(), c.messages.size());

@@ -23,6 +23,7 @@
 #include "app/text.h"
 #include "content/content_manager.h"
 #include "credentials/credential_store.h"
+#include "support/local_privileged.h"
 #include "support/installation.h"
 #include "support/message_recorder.h"
 #include "support/qt_application.h"
@@ -421,7 +422,8 @@ TEST_F(SetupWizardWindowTest, WholeRunWithTwoAdaptersProvisionsTheChosenOne)
     };
     QWidget owner;
     const ModalScript script(steps);
-    RunSetupWizard(&owner, content);
+    LocalPrivileged helper;
+    RunSetupWizard(&owner, content, helper.operations);
     EXPECT_TRUE(script.Played());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
@@ -512,7 +514,8 @@ TEST_F(SetupWizardWindowTest, RunsEndAsTheServiceAndTheUserDecide)
         messages.messages.clear();
 
         const ModalScript script(c.steps);
-        RunSetupWizard(nullptr, config);
+        LocalPrivileged helper;
+        RunSetupWizard(nullptr, config, helper.operations);
         EXPECT_TRUE(script.Played());
         std::vector<int> shown;
         for (const RecordedMessage& message : messages.messages) {

@@ -19,6 +19,7 @@
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "credentials/credential_store.h"
+#include "helper/local_operations.h"
 #include "session/dashboard_pages.h"
 #include "support/fake_browser.h"
 #include "support/fake_clock.h"
@@ -53,14 +54,16 @@ protected:
         ASSERT_TRUE(content.LoadConfig());
         ASSERT_TRUE(content.InstallDashboard());
         wlan = std::make_unique<CWlanApi>();
+        privileged = std::make_unique<CLocalOperations>(content, *wlan, clock);
         session = std::make_unique<COnlineSession>(
-            SessionParts{window, timers, &browser, shell, clock, *wlan, content});
+            SessionParts{window, timers, &browser, shell, clock, *wlan, content, *privileged});
         session->Start();
     }
     // Back to nothing, for the next row of a table.
     void Clear()
     {
         session.reset();
+        privileged.reset();
         wlan.reset();
         messages.messages.clear();
         window = FakeSessionWindow();
@@ -138,6 +141,7 @@ protected:
     FakeClock clock{2024, 6, 1, 12, 0, 0};
     CContentManager content;
     std::unique_ptr<CWlanApi> wlan;
+    std::unique_ptr<CLocalOperations> privileged;
     std::unique_ptr<COnlineSession> session;
 };
 

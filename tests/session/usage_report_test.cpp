@@ -14,6 +14,7 @@
 #include "credentials/credential_store.h"
 #include "http/http_manager.h"
 #include "platform/sysinfo.h"
+#include "support/local_privileged.h"
 #include "support/fake_clock.h"
 #include "support/installation.h"
 #include "support/message_recorder.h"
@@ -121,12 +122,13 @@ protected:
         };
     }
 
-    void Send() { SendUsageReport(manager, clock, &owner, u"nuvella", connection, localIp, {}); }
+    void Send() { SendUsageReport(manager, clock, &owner, u"nuvella", user, connection, localIp, {}); }
 
     TestInstallation install;
     ServiceSimulator simulator;
     CREZOraHttpMgr manager;
     FakeClock clock;
+    std::u16string user;
     MessageRecorder messages;
     WlanConnectionInfo connection;
     std::string localIp;
@@ -169,6 +171,9 @@ TEST_F(UsageReportTest, TheServersTextIsShownOnlyForASuccessfulNonEmptyAnswer)
 TEST_F(UsageReportTest, TheBodyCarriesTheStoredUserButNeverThePassword)
 {
     ASSERT_TRUE(SaveCredentials(kCredentialsKeyPath, u"demo@nuvella.example", u"secret-password"));
+    // The user name as the helper hands it out.
+    LocalPrivileged helper;
+    ASSERT_TRUE(helper.operations.GetStoredUser(user));
     std::string address;
     ASSERT_TRUE(GetLocalIpAddress(address));
     std::string version;
@@ -183,7 +188,7 @@ TEST_F(UsageReportTest, TheBodyCarriesTheStoredUserButNeverThePassword)
     EXPECT_THAT(log, Not(HasSubstr("secret-password")));
 }
 
-TEST_F(UsageReportTest, WithoutStoredCredentialsTheUserIsEmpty)
+TEST_F(UsageReportTest, WithoutAUserTheFieldIsEmpty)
 {
     Send();
     EXPECT_THAT(simulator.Requests(), HasSubstr("&user=&ap=00:11:22:33:44:55&"));

@@ -14,6 +14,8 @@
 
 #include "app/string_table.h"
 #include "app/text.h"
+#include "credentials/credential_store.h"
+#include "platform/protect_memory.h"
 #include "platform/wlan/nvxwlan.h"
 #include "support/message_recorder.h"
 #include "wizard_installation.h"
@@ -58,6 +60,15 @@ public:
             records.push_back({AdapterGuid(i), u"Adapter " + FromUtf8(std::to_string(i)),
                                wlan_interface_state_disconnected});
         return true;
+    }
+
+    // As the helper does: the stored user name, never the password.
+    bool GetStoredUser(std::u16string& user) override
+    {
+        std::u16string password;
+        const bool stored = LoadCredentials(user, password);
+        WipeString(password);
+        return stored;
     }
 
     bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
@@ -374,11 +385,13 @@ const std::vector<FlowCase> kFlows = {
      {Welcomed(), Enter(u"ivan@nuvella.net", u"pw9"), Cancel(WizardPage::Finish)},
      {},
      {}},
-    {"stored credentials are shown and used",
+    // The stored password never leaves the helper: it is typed again.
+    {"the stored user name is shown, the password is asked again",
      OneAdapter().Stored(u"jo@partner.org", u"stored"),
-     {Welcomed(), Visit(Credentials).ShowsOperator(1).ShowsTexts(u"jo@partner.org", u"stored"), Finished()},
+     {Welcomed(), Visit(Credentials).ShowsOperator(1).ShowsTexts(u"jo@partner.org", u"").TypesPassword(u"new"),
+      Finished()},
      {IDS_EQA_SETUP_SUCCESS},
-     {{0, u"jo@partner.org", u"stored"}}},
+     {{0, u"jo@partner.org", u"new"}}},
     {"operator id of no provider: no operator, user name left empty",
      OneAdapter().Operator("nobody"),
      {Welcomed(), Visit(Credentials).ShowsOperator(-1).ShowsTexts(u"", u"").TypesPassword(u"pw"),
