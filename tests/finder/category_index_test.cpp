@@ -26,7 +26,9 @@ std::string RandomText(uint32_t& seed, const std::string& alphabet, size_t maxLe
     return text;
 }
 
-std::vector<HotspotRow> RandomRows(uint32_t seed, size_t count)
+// padding: bytes added to each row's second address line, which no
+// category looks at; long rows are numbered beside the parsing to the end.
+std::vector<HotspotRow> RandomRows(uint32_t seed, size_t count, size_t padding)
 {
     const std::string letters = "aAbB\x80\xe9";
     std::vector<HotspotRow> rows(count);
@@ -39,6 +41,7 @@ std::vector<HotspotRow> RandomRows(uint32_t seed, size_t count)
         row.op = RandomText(seed, letters, 2);
         // Pieces cut at commas, empty ones among them.
         row.ssids = RandomText(seed, "aB,\xe9", 6);
+        row.line2 = std::string(padding, 'x');
     }
     return rows;
 }
@@ -121,12 +124,15 @@ TEST(CategoryIndexTest, IndexOfTheReadEqualsASecondPassOnRandomLists)
         size_t rows;
         // The same file read twice into the list, without a Clear between.
         bool readTwice;
+        size_t padding;
     };
-    const Case cases[] = {{1, 1, false}, {2, 40, false}, {3, 700, false}, {4, 3000, false}, {5, 300, true}};
+    const Case cases[] = {{1, 1, false, 0},    {2, 40, false, 0},   {3, 700, false, 0},
+                          {4, 3000, false, 0}, {5, 300, true, 0},   {6, 20000, false, 100},
+                          {7, 300, true, 100}};
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
-        const auto path = FromUtf8(folder.Write("list.csv", CsvFile(RandomRows(c.seed, c.rows))).string());
+        const auto path = FromUtf8(folder.Write("list.csv", CsvFile(RandomRows(c.seed, c.rows, c.padding))).string());
         CHotspotList list;
         ASSERT_EQ(list.ReadFile(path), CSV_OK);
         if (c.readTwice)

@@ -1,0 +1,40 @@
+#pragma once
+// Numbers the texts of the records of a read (sort keys and filter
+// categories) on a thread of its own while the file is still being parsed:
+// the two are independent, and a machine has more than one core.
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <thread>
+
+#include "finder/category_texts.h"
+#include "finder/hotspot_record.h"
+#include "finder/record_order.h"
+
+class CBackgroundNumbering {
+public:
+    // records must not move while this lives; order and texts are the
+    // thread's alone until Finish.
+    CBackgroundNumbering(const CHotspotRecord* records, size_t first, CRecordOrder& order, CCategoryTexts& texts);
+    ~CBackgroundNumbering();
+    CBackgroundNumbering(const CBackgroundNumbering&) = delete;
+    CBackgroundNumbering& operator=(const CBackgroundNumbering&) = delete;
+
+    // The records before count are whole and will not change.
+    void Publish(size_t count);
+    // Numbers the records before count and waits until that is done.
+    void Finish(size_t count);
+
+private:
+    void Run();
+
+    const CHotspotRecord* const records_;
+    size_t numbered_;
+    CRecordOrder& order_;
+    CCategoryTexts& texts_;
+    std::mutex mutex_;
+    std::condition_variable published_;
+    size_t count_;
+    bool finished_ = false;
+    std::thread thread_;
+};
