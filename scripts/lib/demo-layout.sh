@@ -4,7 +4,8 @@
 #
 #   demo_build ROOT [BUILD_DIR]      sets up and builds; sets $build
 #   demo_lay_out BUILD DEMO connected|disconnected
-#   demo_serve ROOT BUILD DEMO       the service simulator for the demo
+#   demo_serve ROOT BUILD DEMO       the service simulator for the demo, and
+#                                    the demo's own system bus for its helper
 #
 # The demo's machine store lies inside the demo folder, so the demo needs no
 # system folder. Demo account: demo@oakcell.example, password demo, stored
@@ -14,7 +15,11 @@
 # The service simulator (tools/service-simulator) stands in for the
 # service: it runs on free loopback ports beside the program, the demo's
 # configuration and settings point at it, and it is stopped when the
-# sourcing script ends.
+# sourcing script ends. The root helper's work is done by the demo's helper
+# (nuvella-connect-helper in the demo folder), started as the current user
+# by a D-Bus daemon of the demo's own that stands in for the system bus
+# (tools/private-bus): a caller with the helper's own user id needs no
+# polkit, so the demo needs no administrator.
 
 demo_user=demo@oakcell.example
 demo_password=demo
@@ -86,7 +91,7 @@ demo_serve() {
   [ -f "$root/resources/install/data/hotspots.csv" ] && simulator_args+=(--hotspots "$root/resources/install/data/hotspots.csv")
   "$build/tools/service-simulator/service-simulator" "${simulator_args[@]}" >/dev/null &
   demo_simulator_pid=$!
-  trap demo_stop_simulator EXIT
+  trap demo_stop EXIT
   trap 'exit 130' INT TERM HUP
   for _ in $(seq 500); do
     [ -s "$simulator_state/ports" ] && break
@@ -110,7 +115,36 @@ demo_serve() {
   grep -q "^usageReportServer=localhost:$https_port$" "$demo/settings.ini"
 }
 
-demo_stop_simulator() {
+  demo_bus "$root" "$demo"
+}
+
+# The demo's system bus, whose service file starts the demo's helper on the
+# first call; DBUS_SYSTEM_BUS_ADDRESS points the program at it.
+demo_bus() {
+  local root=$1 demo=$2
+  local bus=$demo/bus
+  mkdir -p "$bus/services"
+  cp "$root/tools/private-bus/private-system-bus.conf" "$bus/bus.conf"
+  printf '[D-BUS Service]\nName=example.nuvella.Connect.Helper\nExec=%s\n' "$demo/nuvella-connect-helper" \
+    > "$bus/services/example.nuvella.Connect.Helper.service"
+  dbus-daemon --config-file="$bus/bus.conf" --nofork --print-address=1 > "$bus/address" &
+  demo_bus_pid=$!
+  for _ in $(seq 500); do
+    [ -s "$bus/address" ] && break
+    kill -0 "$demo_bus_pid" 2>/dev/null || { echo "The demo's bus did not start" >&2; exit 1; }
+    sleep 0.01
+  done
+  DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$bus/address")
+  [ -n "$DBUS_SYSTEM_BUS_ADDRESS" ] || { echo "The demo's bus did not start" >&2; exit 1; }
+  export DBUS_SYSTEM_BUS_ADDRESS
+}
+
+# Stops the simulator and the demo's bus; the helper ends with its bus.
+demo_stop() {
   kill "$demo_simulator_pid" 2>/dev/null || true
   wait "$demo_simulator_pid" 2>/dev/null || true
+  if [ -n "${demo_bus_pid:-}" ]; then
+    kill "$demo_bus_pid" 2>/dev/null || true
+    wait "$demo_bus_pid" 2>/dev/null || true
+  fi
 }

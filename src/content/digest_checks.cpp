@@ -65,7 +65,9 @@ bool CheckInstallDigest()
 {
     const std::u16string folder = GetExeFolder();
     DigestValue value;
-    return ComputeInstallDigest(folder, GetExePath(), value) && MatchesDigestFile(value, folder + u"/default.dat");
+    // The window program's file, also when the helper beside it checks.
+    return ComputeInstallDigest(folder, folder + u"/" + kProgramFileName, value) &&
+           MatchesDigestFile(value, folder + u"/default.dat");
 }
 
 bool ComputeConfigDigest(DigestValue& value)

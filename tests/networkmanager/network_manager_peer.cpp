@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/wait_for.h"
+
 namespace {
 
 constexpr char kBusName[] = "org.freedesktop.NetworkManager";
@@ -15,21 +17,7 @@ constexpr char kMockInterface[] = "org.freedesktop.DBus.Mock";
 constexpr char kSettingsPath[] = "/org/freedesktop/NetworkManager/Settings";
 constexpr char kSettingsInterface[] = "org.freedesktop.NetworkManager.Settings";
 constexpr char kConnectionInterface[] = "org.freedesktop.NetworkManager.Settings.Connection";
-constexpr auto kStartLimit = std::chrono::seconds(15);
 
-// Polls until the condition holds or the limit passes: processes starting
-// beside the test are the only thing waited for.
-template <typename Condition>
-bool WaitFor(Condition condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + kStartLimit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 GVariantPointer Lookup(GVariant* settings, const char* setting, const char* key)
 {
@@ -38,34 +26,6 @@ GVariantPointer Lookup(GVariant* settings, const char* setting, const char* key)
 }
 
 }  // namespace
-
-PrivateSystemBus::PrivateSystemBus()
-{
-    const std::string addressFile = (folder_.Path() / "address").string();
-    const std::string config = (folder_.Path() / "bus.conf").string();
-    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
-                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">"
-                             "<busconfig><type>system</type><listen>unix:dir="
-                          << folder_.Path().string()
-                          << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
-                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                             "<allow own=\"*\"/></policy></busconfig>";
-    if (!daemon_.Start({"/usr/bin/dbus-daemon", "--config-file=" + config, "--nofork", "--print-address=1"},
-                       addressFile))
-        throw std::runtime_error("dbus-daemon did not start");
-    const bool up = WaitFor([&] {
-        std::ifstream in(addressFile);
-        return std::getline(in, address_) && !address_.empty() && in.good();
-    });
-    if (!up)
-        throw std::runtime_error("dbus-daemon gave no address");
-    setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
-}
-
-PrivateSystemBus::~PrivateSystemBus()
-{
-    daemon_.Stop();
-}
 
 NetworkManagerPeer::NetworkManagerPeer(const PrivateSystemBus& bus)
 {

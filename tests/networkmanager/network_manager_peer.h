@@ -2,10 +2,8 @@
 // NetworkManager for the provider's tests: python-dbusmock's NetworkManager
 // template, extended by networkmanager_peer.py, on a private system bus.
 //
-// PrivateSystemBus runs a D-Bus daemon of the test program's own and points
-// DBUS_SYSTEM_BUS_ADDRESS at it, so libnm (in the provider) and the peer
-// meet there and never on the machine's bus. NetworkManagerPeer starts the
-// peer on that bus and offers what a test needs to seed and read it.
+// NetworkManagerPeer starts the peer on a PrivateSystemBus and offers what a
+// test needs to seed and read it.
 #include <gio/gio.h>
 
 #include <string>
@@ -13,27 +11,11 @@
 
 #include "platform/wlan/networkmanager/glib_pointers.h"
 #include "support/child_process.h"
-#include "support/temp_folder.h"
+#include "support/private_system_bus.h"
 
 // NetworkManager's device states the tests use.
 inline constexpr unsigned kDeviceDisconnected = 30;
 inline constexpr unsigned kDeviceActivated = 100;
-
-class PrivateSystemBus {
-public:
-    // Starts the daemon; throws std::runtime_error when it does not come up.
-    PrivateSystemBus();
-    ~PrivateSystemBus();
-    PrivateSystemBus(const PrivateSystemBus&) = delete;
-    PrivateSystemBus& operator=(const PrivateSystemBus&) = delete;
-
-    const std::string& Address() const { return address_; }
-
-private:
-    TempFolder folder_;
-    ChildProcess daemon_;
-    std::string address_;
-};
 
 class NetworkManagerPeer {
 public:

@@ -1,7 +1,8 @@
 // The whole program going online under Xvfb: the main window with the real
-// browser control, the service simulator, the simulated wireless network and
-// the credential store. Only the clock, the shell and the message boxes are
-// fakes; timers are real window timers, set to fire at once.
+// browser control, the root helper started on a private system bus, the
+// service simulator, the simulated wireless network and the credential
+// store. Only the clock, the shell and the message boxes are fakes; timers
+// are real window timers, set to fire at once.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@
 #include "credentials/credential_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_session_window.h"
+#include "support/private_system_bus.h"
 #include "support/qt_application.h"
 #include "support/session_installation.h"
 #include "ui/browser_control.h"
@@ -68,6 +70,7 @@ protected:
     void TearDown() override
     {
         window.reset();
+        bus.reset();
         parts.Clear();
     }
 
@@ -76,6 +79,10 @@ protected:
         std::string error;
         ASSERT_TRUE(parts.Build(setup, error)) << error;
         ASSERT_TRUE(parts.simulator.Set("report", report));
+        // The helper lies in the installation, which it finds by its own place.
+        const fs::path helper = parts.installation->Path() / "nuvella-connect-helper";
+        fs::copy_file(NVX_HELPER, helper);
+        bus = std::make_unique<PrivateSystemBus>(helper.string());
         window = std::make_unique<CNVXClientWinDlg>(MakeWebEngineBrowser, nullptr, SessionFakes{&clock, &shell});
         control = qobject_cast<CExplorer1*>(window->BrowserWidget());
         ASSERT_NE(control, nullptr);
@@ -127,6 +134,7 @@ protected:
     QRgb StatusColour() const { return window->StatusControl()->palette().color(QPalette::WindowText).rgb(); }
 
     SessionInstallation parts{NVX_SERVICE_SIMULATOR, NVX_WLAN_SIMULATOR};
+    std::unique_ptr<PrivateSystemBus> bus;
     FakeClock clock{2024, 6, 1, 12, 0, 0};
     RecordingShell shell;
     PageNotingPresenter presenter;

@@ -1,0 +1,42 @@
+#pragma once
+// A D-Bus daemon of the test program's own, in the system bus's place:
+// DBUS_SYSTEM_BUS_ADDRESS points at it while it lives, so libnm, polkit's
+// client and the helper's client meet their peers there and never on the
+// machine's bus. Given a helper program, the bus starts it on the first
+// call to the helper's name, as the system bus does.
+#include <string>
+
+#include "support/child_process.h"
+#include "support/temp_folder.h"
+
+class PrivateSystemBus {
+public:
+    // Starts the daemon; throws std::runtime_error when it does not come up.
+    explicit PrivateSystemBus(const std::string& helperProgram = "");
+    ~PrivateSystemBus();
+    PrivateSystemBus(const PrivateSystemBus&) = delete;
+    PrivateSystemBus& operator=(const PrivateSystemBus&) = delete;
+
+    const std::string& Address() const { return address_; }
+
+private:
+    TempFolder folder_;
+    ChildProcess daemon_;
+    std::string address_;
+};
+
+// python-dbusmock's polkitd on the bus, allowing only the actions given.
+class PolkitPeer {
+public:
+    explicit PolkitPeer(const PrivateSystemBus& bus);
+    ~PolkitPeer();
+    PolkitPeer(const PolkitPeer&) = delete;
+    PolkitPeer& operator=(const PolkitPeer&) = delete;
+
+    // Starts the peer and waits until it owns polkit's name.
+    bool Start();
+    void SetAllowed(const std::vector<std::string>& actions);
+
+private:
+    ChildProcess peer_;
+};
