@@ -10,14 +10,13 @@
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "app/paths.h"
 #include "app/text.h"
+#include "event_loop_watch.h"
 #include "ui/finder_window.h"
 
 int main(int argc, char** argv)
@@ -30,32 +29,20 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
 
     QElapsedTimer clock;
-    qint64 lastTurn = 0;
-    qint64 longestStall = 0;
-    // A short period rather than 0, so that the measuring does not take
-    // the processor from the read.
-    QTimer turns;
-    turns.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestStall = std::max(longestStall, now - lastTurn);
-        lastTurn = now;
-    });
-
     clock.start();
     CWiFiFinderDlg finder(nullptr);
     finder.show();
     QApplication::processEvents();
     const qint64 shown = clock.nsecsElapsed();
-    lastTurn = shown;
-    turns.start(5);
+    CEventLoopWatch watch;
+    watch.Start();
     while (finder.Loading())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QApplication::processEvents();
     const qint64 filled = clock.nsecsElapsed();
-    longestStall = std::max(longestStall, filled - lastTurn);
+    const double longestStall = watch.LongestStallMs();
 
     std::printf("records %zu shown_ms %.1f filled_ms %.1f longest_stall_ms %.1f\n", finder.List().Records().size(),
-                shown / 1e6, filled / 1e6, longestStall / 1e6);
+                shown / 1e6, filled / 1e6, longestStall);
     return 0;
 }

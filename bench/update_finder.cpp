@@ -10,14 +10,12 @@
 // The window opens over a small installed list first. The update waits at
 // least one second: its polling looks at the request once a second.
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
-#include <string>
 
 #include "content/content_manager.h"
+#include "event_loop_watch.h"
 #include "support/installation.h"
 #include "support/message_recorder.h"
 #include "support/service_simulator.h"
@@ -50,29 +48,19 @@ int main(int argc, char** argv)
     while (finder.Loading())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
-    QElapsedTimer clock;
-    qint64 lastTurn = 0;
-    qint64 longestStall = 0;
-    QTimer turns;
-    turns.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&turns, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestStall = std::max(longestStall, now - lastTurn);
-        lastTurn = now;
-    });
+    CEventLoopWatch watch;
     bool updated = false;
     QTimer::singleShot(0, [&] {
         finder.OnUpdate();
         updated = true;
     });
-    clock.start();
-    turns.start(5);
+    watch.Start();
     while (!updated)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const qint64 took = clock.nsecsElapsed();
-    longestStall = std::max(longestStall, took - lastTurn);
+    const double took = watch.ElapsedMs();
+    const double longestStall = watch.LongestStallMs();
 
     std::printf("records %zu update_ms %.1f longest_stall_ms %.1f messages %zu\n", finder.List().Records().size(),
-                took / 1e6, longestStall / 1e6, messages.messages.size());
+                took, longestStall, messages.messages.size());
     return 0;
 }

@@ -113,8 +113,6 @@ demo_serve() {
          -e "/^#\{0,1\}caBundle=/d" "$demo/settings.ini"
   echo "caBundle=$simulator_state/ca.pem" >> "$demo/settings.ini"
   grep -q "^usageReportServer=localhost:$https_port$" "$demo/settings.ini"
-}
-
   demo_bus "$root" "$demo"
 }
 
