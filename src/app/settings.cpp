@@ -1,5 +1,7 @@
 #include "app/settings.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 #include "app/paths.h"
@@ -43,4 +45,18 @@ std::optional<std::string> ReadSettingIn(const std::string& folder, const std::s
             return Trim(trimmed.substr(equals + 1));
     }
     return std::nullopt;
+}
+
+std::chrono::milliseconds ReadMillisecondsSettingIn(const std::string& folder, const std::string& name,
+                                                    std::chrono::milliseconds fallback,
+                                                    std::chrono::milliseconds longest)
+{
+    const auto setting = ReadSettingIn(folder, name);
+    if (!setting)
+        return fallback;
+    char* end = nullptr;
+    const long long milliseconds = std::strtoll(setting->c_str(), &end, 10);
+    if (setting->empty() || *end || milliseconds <= 0)
+        return fallback;
+    return std::min(std::chrono::milliseconds(milliseconds), longest);
 }

@@ -2,6 +2,7 @@
 // Settings of this installation, from "settings.ini" beside the program:
 // one "name=value" per line; blank lines, "#"/";" comments and "[section]"
 // lines are passed over. Only an administrator can write the file.
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -11,3 +12,8 @@ std::optional<std::string> ReadSetting(const std::string& name);
 // The same from the settings.ini of another folder (a library loaded from
 // the installation folder reads its own).
 std::optional<std::string> ReadSettingIn(const std::string& folder, const std::string& name);
+// A time in milliseconds from the settings.ini of the folder: fallback when
+// missing or not a positive whole number, at most longest.
+std::chrono::milliseconds ReadMillisecondsSettingIn(const std::string& folder, const std::string& name,
+                                                    std::chrono::milliseconds fallback,
+                                                    std::chrono::milliseconds longest);

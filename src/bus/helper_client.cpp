@@ -100,8 +100,17 @@ private:
     GDBusConnection* Bus()
     {
         std::lock_guard lock(mutex_);
-        if (!bus_)
+        // A bus that restarted is connected to anew.
+        if (bus_ && g_dbus_connection_is_closed(bus_)) {
+            g_object_unref(bus_);
+            bus_ = nullptr;
+        }
+        if (!bus_) {
             bus_ = g_bus_get_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+            // The window outlives a bus that goes away.
+            if (bus_)
+                g_dbus_connection_set_exit_on_close(bus_, FALSE);
+        }
         return bus_;
     }
 

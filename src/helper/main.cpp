@@ -4,6 +4,9 @@
 
 #include <chrono>
 
+#include "app/paths.h"
+#include "app/settings.h"
+#include "app/text.h"
 #include "content/content_manager.h"
 #include "helper/helper_service.h"
 #include "helper/local_operations.h"
@@ -12,7 +15,8 @@
 
 namespace {
 
-constexpr std::chrono::seconds kIdleTime(30);
+constexpr std::chrono::milliseconds kDefaultIdleTime(30000);
+constexpr std::chrono::milliseconds kLongestIdleTime(600000);
 
 }  // namespace
 
@@ -27,6 +31,7 @@ int main(int, char**)
     content.LoadConfig();
     CWlanApi wlan;
     CLocalOperations operations(content, wlan, SystemClock());
-    CHelperService service(operations, kIdleTime);
+    CHelperService service(operations, ReadMillisecondsSettingIn(ToUtf8(GetExeFolder()), "helperIdleTime",
+                                                                 kDefaultIdleTime, kLongestIdleTime));
     return service.Run() ? 0 : 1;
 }

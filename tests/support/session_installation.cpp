@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 bool SessionInstallation::Build(const SessionSetup& setup, std::string& error)
 {
     Clear();
-    if (!simulator.Start(simulatorProgram_, {"--user", kSessionUser, "--password", kSessionPassword})) {
+    if (!simulator.Start(simulatorProgram_, {"--user", kSessionUser, "--password", setup.password})) {
         error = "the service simulator did not start";
         return false;
     }
@@ -19,6 +19,7 @@ bool SessionInstallation::Build(const SessionSetup& setup, std::string& error)
     options.operatorId = setup.operatorId;
     options.testServerUrl = simulator.HttpUrl("/test");
     options.dashboardUrl = simulator.HttpUrl("/dashboard/package");
+    options.finderUrl = simulator.HttpUrl("/hotspots/list.csv");
     options.ssoUrl = setup.ssoTemplate ? *setup.ssoTemplate : LoginTemplate("/sso/login");
     installation = std::make_unique<TestInstallation>(options);
 
@@ -39,7 +40,7 @@ bool SessionInstallation::Build(const SessionSetup& setup, std::string& error)
     }
     InstallSimulatedWlan(wlanProvider_, installation->Path(), {wlan0});
     if (setup.credentials &&
-        !SaveCredentials(kCredentialsKeyPath, FromUtf8(kSessionUser), FromUtf8(kSessionPassword))) {
+        !SaveCredentials(kCredentialsKeyPath, FromUtf8(kSessionUser), FromUtf8(setup.password))) {
         error = "the credentials could not be stored";
         return false;
     }

@@ -22,6 +22,8 @@ struct SessionSetup {
     // automatic log-in (LoginTemplate("/sso/login")).
     std::optional<std::string> ssoTemplate = std::nullopt;
     std::string operatorId = "nuvella";
+    // The password stored and the simulator's portal accepts.
+    std::string password = kSessionPassword;
 };
 
 class SessionInstallation {

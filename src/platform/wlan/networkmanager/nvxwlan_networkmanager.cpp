@@ -66,14 +66,7 @@ std::map<std::uintptr_t, OpenClient>& OpenHandles()
 
 std::chrono::milliseconds CallBound()
 {
-    const auto setting = ReadSettingIn(ProviderFolder().string(), "networkManagerTimeout");
-    if (!setting)
-        return kDefaultBound;
-    char* end = nullptr;
-    const long long milliseconds = std::strtoll(setting->c_str(), &end, 10);
-    if (setting->empty() || *end || milliseconds <= 0)
-        return kDefaultBound;
-    return std::min(std::chrono::milliseconds(milliseconds), kLongestBound);
+    return ReadMillisecondsSettingIn(ProviderFolder().string(), "networkManagerTimeout", kDefaultBound, kLongestBound);
 }
 
 // Runs a call under the lock.
