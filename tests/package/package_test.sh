@@ -4,17 +4,22 @@
 #   package_test.sh CPACK BUILD_DIR WINDOW_DRIVER
 # 1. Control fields: dependencies from dpkg-shlibdeps plus the named ones.
 # 2. The installation folder: every shipped file, the NetworkManager WLAN
-#    provider (not the simulator), the program stripped.
-# 3. Menu entry (desktop-file-validate), metainfo (appstreamcli validate),
-#    polkit action (its XML against polkit's DTD, and what it grants).
+#    provider (not the simulator), the program and the helper stripped.
+# 3. The system's parts: the command (a link to the program, no launcher),
+#    the menu entry (desktop-file-validate), metainfo (appstreamcli
+#    validate), the helper's D-Bus service file and bus policy, the polkit
+#    actions (polkit's DTD, and their defaults); pkexec nowhere.
 # 4. lintian reports no errors (its whole report is printed).
-# 5. An ordinary user without the rights: the rights message under caption
-#    109, exit code 1, nothing written; the window driver reads the message,
-#    the unpacked program shows it as a box of its own under Xvfb.
-# 6. With the rights: the window driver checks the installation's digest
-#    with the program's own start-up and waits for the offline page; the
-#    unpacked program itself starts under Xvfb, builds its dashboard, shows
-#    its window and leaves the home folder without browser data.
+# 5. An ordinary user ("nobody" when the test runs as root) on a system bus
+#    as strict as Debian's, holding the package's bus policy and service
+#    file, with python-dbusmock's polkitd granting what the actions grant
+#    the user at the screen. First polkit grants nothing: the start-up's
+#    rebuild is refused, text 120, exit 1, nothing written. Then the window
+#    driver reaches the offline page with the engine's sandbox on, and the
+#    renderer runs in user and PID namespaces of its own under a seccomp
+#    filter; the unpacked program itself starts, has its dashboard rebuilt by
+#    the helper and ends from its menu. The folder stays root's and closed
+#    to users.
 # Exits 77 (skipped) where dpkg-deb or dpkg-shlibdeps is missing.
 set -euo pipefail
 cpack=$1 build=$2 driver=$3
@@ -23,15 +28,27 @@ for tool in dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in desktop-file-validate appstreamcli xmllint xvfb-run xdotool xprop setpriv; do
+for tool in desktop-file-validate appstreamcli xmllint xvfb-run xdotool xprop setpriv dbus-daemon dbus-send ps unshare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
 done
+/usr/bin/python3 -c 'import dbusmock' 2>/dev/null || fail "python3-dbusmock is not installed (scripts/setup installs it)"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+started=()
+stop_started() {
+  local pid
+  for pid in "${started[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap stop_started EXIT
 chmod 755 "$work"
+here=$(dirname "$(realpath "$0")")
+answer_window=$here/../support/answer_window.sh
 app_id=example.nuvella.Connect
-answer_window=$(dirname "$(realpath "$0")")/../support/answer_window.sh
+helper_name=example.nuvella.Connect.Helper
 folder_in_package=opt/nuvella-connect
 
 # 1. The package.
@@ -42,9 +59,9 @@ deb=$(ls "$work"/out/nuvella-connect_*.deb)
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes, built in $((SECONDS - start)) s"
 dpkg-deb --info "$deb"
 depends=$(dpkg-deb --field "$deb" Depends)
-for needed in 'network-manager' 'xdg-utils' 'pkexec | policykit-1' 'libc6' 'libqt6webenginewidgets6' \
-              'libnm0' 'libcurl4' 'libxml2'; do
-  grep -qF "$needed" <<<"$depends" || fail "Depends lacks $needed: $depends"
+for needed in network-manager xdg-utils dbus polkitd ca-certificates libc6 libqt6webenginewidgets6 \
+              libnm0 libcurl4 libxml2 libpolkit-gobject-1-0; do
+  grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed: $depends"
 done
 
 root=$work/root
@@ -52,48 +69,90 @@ dpkg-deb -x "$deb" "$root"
 folder=$root/$folder_in_package
 
 # 2. The installation folder.
-for file in nuvella-connect libnvxwlan.so settings.ini profile.xml main.ico default.dat \
+for file in nuvella-connect nuvella-connect-helper libnvxwlan.so settings.ini profile.xml main.ico default.dat \
             data/config.xml data/hotspots.csv data/dashboard.zip; do
   [ -f "$folder/$file" ] || fail "the package lacks /$folder_in_package/$file"
 done
 [ ! -e "$folder/nvxwlan-simulator.state" ] || fail "the package holds the simulator's state"
 readelf --dynamic "$folder/libnvxwlan.so" | grep -q 'libnm\.so' || fail "libnvxwlan.so is not the NetworkManager provider"
-for binary in nuvella-connect libnvxwlan.so; do
+for binary in nuvella-connect nuvella-connect-helper libnvxwlan.so; do
   ! readelf --section-headers --wide "$folder/$binary" | grep -qE '\.symtab|\.debug_' || fail "$binary is not stripped"
 done
-dpkg-deb --contents "$deb" | awk '{print $1, $2, $6}' | grep -v '^d' | grep -vE '^-rw-r--r-- root/root|^-rwxr-xr-x root/root' &&
+dpkg-deb --contents "$deb" | awk '{print $1, $2, $6}' | grep -v '^d' |
+  grep -vE '^-rw-r--r-- root/root|^-rwxr-xr-x root/root|^lrwxrwxrwx root/root \./usr/bin/nuvella-connect$' &&
   fail "files that are not root's 0644/0755"
 
-# 3. Desktop integration.
-for file in usr/bin/nuvella-connect usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
+# 3. The system's parts.
+for file in usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
             usr/share/icons/hicolor/48x48/apps/$app_id.png usr/share/icons/hicolor/128x128/apps/$app_id.png \
             usr/share/icons/hicolor/scalable/apps/$app_id.svg usr/share/polkit-1/actions/example.nuvella.connect.policy \
+            usr/share/dbus-1/system-services/$helper_name.service usr/share/dbus-1/system.d/$helper_name.conf \
             usr/share/doc/nuvella-connect/copyright usr/share/doc/nuvella-connect/changelog.Debian.gz \
             usr/share/man/man1/nuvella-connect.1.gz; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
+# The menu starts the program itself, as the user: no launcher in between.
+[ -L "$root/usr/bin/nuvella-connect" ] &&
+  [ "$(readlink "$root/usr/bin/nuvella-connect")" = "/$folder_in_package/nuvella-connect" ] ||
+  fail "/usr/bin/nuvella-connect is not a link to the program"
+[ "$(ls "$root/usr/bin")" = nuvella-connect ] || fail "other commands in /usr/bin: $(ls "$root/usr/bin")"
+dpkg-deb -e "$deb" "$work/control"
+found=$(grep -rl pkexec "$root" "$work/control" || true)
+[ -z "$found" ] || fail "pkexec is named in $found"
+
 desktop-file-validate "$root/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate"
 grep -qx 'Exec=nuvella-connect' "$root/usr/share/applications/$app_id.desktop" || fail "the menu entry starts something else"
 appstreamcli validate --no-net "$root/usr/share/metainfo/$app_id.metainfo.xml" || fail "appstreamcli validate"
+
+service=$root/usr/share/dbus-1/system-services/$helper_name.service
+expected_service="[D-BUS Service]
+Name=$helper_name
+Exec=/$folder_in_package/nuvella-connect-helper
+User=root"
+[ "$(cat "$service")" = "$expected_service" ] || fail "the service file reads: $(cat "$service")"
+
+bus_policy=$root/usr/share/dbus-1/system.d/$helper_name.conf
+xmllint --noout --nonet "$bus_policy" || fail "the bus policy is not well-formed XML"
+/usr/bin/python3 - "$bus_policy" "$helper_name" <<'PY' || fail "the bus policy"
+import sys
+import xml.etree.ElementTree as ET
+config, name = ET.parse(sys.argv[1]).getroot(), sys.argv[2]
+assert config.tag == "busconfig", config.tag
+rules = [(policy.attrib, rule.tag, rule.attrib) for policy in config.findall("policy") for rule in policy]
+assert all(tag == "allow" for _, tag, _ in rules), "a policy that denies: %s" % rules
+owners = [(policy, rule) for policy, _, rule in rules if "own" in rule or "own_prefix" in rule]
+assert owners == [({"user": "root"}, {"own": name})], "who may own: %s" % owners
+calls = {rule.get("send_interface") for policy, _, rule in rules if policy == {"context": "default"}}
+assert calls == {name + "1", "org.freedesktop.DBus.Introspectable", "org.freedesktop.DBus.Peer"}, calls
+for policy, _, rule in rules:
+    if "own" not in rule:
+        assert policy == {"context": "default"} and rule.get("send_destination") == name, (policy, rule)
+PY
+
 policy=$root/usr/share/polkit-1/actions/example.nuvella.connect.policy
 dtd=/usr/share/polkit-1/policyconfig-1.dtd
 if [ -f "$dtd" ]; then
-  xmllint --noout --nonet --dtdvalid "$dtd" "$policy" || fail "the polkit action does not follow polkit's DTD"
+  xmllint --noout --nonet --dtdvalid "$dtd" "$policy" || fail "the polkit actions do not follow polkit's DTD"
 fi
-/usr/bin/python3 - "$policy" "/$folder_in_package/nuvella-connect" <<'PY' || fail "the polkit action"
+# Each action: its defaults for any session, an inactive one, the active one.
+/usr/bin/python3 - "$policy" <<'PY' || fail "the polkit actions"
 import sys
 import xml.etree.ElementTree as ET
-action = ET.parse(sys.argv[1]).getroot().find("action[@id='example.nuvella.connect.run']")
-assert action is not None, "no action example.nuvella.connect.run"
-defaults = {d.tag: d.text for d in action.find("defaults")}
-assert defaults == {k: "auth_admin" for k in ("allow_any", "allow_inactive", "allow_active")}, defaults
-notes = {a.get("key"): a.text for a in action.findall("annotate")}
-assert notes.get("org.freedesktop.policykit.exec.path") == sys.argv[2], notes
-assert notes.get("org.freedesktop.policykit.exec.allow_gui") == "true", notes
+expected = {
+    "example.nuvella.connect.content": ("no", "no", "yes"),
+    "example.nuvella.connect.login": ("no", "no", "yes"),
+    "example.nuvella.connect.secure-network": ("auth_admin_keep", "auth_admin_keep", "auth_admin_keep"),
+}
+actions = {a.get("id"): a for a in ET.parse(sys.argv[1]).getroot().findall("action")}
+assert set(actions) == set(expected), sorted(actions)
+for id, action in actions.items():
+    defaults = action.find("defaults")
+    got = tuple(defaults.findtext(kind) for kind in ("allow_any", "allow_inactive", "allow_active"))
+    assert got == expected[id], (id, got)
+    assert action.findtext("description") and action.findtext("message"), id
+    assert not action.findall("annotate"), (id, "starts a program")
+assert "Davidudi" in actions["example.nuvella.connect.secure-network"].findtext("message")
 PY
-grep -qx "program='/$folder_in_package/nuvella-connect'" "$root/usr/bin/nuvella-connect" &&
-  grep -qx 'exec pkexec "$program"' "$root/usr/bin/nuvella-connect" ||
-  fail "the launcher does not start the program through pkexec"
 
 # 4. lintian.
 if command -v lintian >/dev/null; then
@@ -104,62 +163,163 @@ else
   echo "lintian is not installed: not run"
 fi
 
-# Runs a command as an ordinary user ("nobody" when the test runs as root).
-as_user() {
-  if [ "$(id -u)" -eq 0 ]; then
-    setpriv --reuid=65534 --regid=65534 --clear-groups env HOME="$work/user-home" "$@"
-  else
-    HOME="$work/user-home" "$@"
-  fi
-}
-listing() { (cd "$folder" && find . -printf '%p %s %T@\n' | sort); }
-xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
-
-# 5. Without the rights. The package's folder is root's (an ordinary user
-#    running the tests cannot change it either once it is read-only), and the
-#    machine store is /var/lib/nuvella-connect.
-mkdir -p "$work/user-home"
-chmod 777 "$work/user-home"
-[ "$(id -u)" -eq 0 ] || chmod a-w "$folder" "$folder/data"
-listing >"$work/before"
-rights="message: Nuvella Connect|Administrator rights are needed to run Nuvella Connect. Start it from the applications menu and enter an administrator password when asked."
-code=0
-out=$(as_user env QT_QPA_PLATFORM=offscreen timeout 120 "$driver" "$folder" startup 2>"$work/driver.err") || code=$?
-[ "$code" -eq 1 ] || { cat "$work/driver.err" >&2; fail "without rights: driver exit code $code, expected 1"; }
-[ "$out" = "$rights" ] || fail "without rights the driver saw: $out"
-
-code=0
-# The box comes before any window: it has no owner.
-as_user "${xvfb[@]}" bash "$answer_window" "$folder/nuvella-connect" unowned key Return || code=$?
-[ "$code" -eq 1 ] || fail "without rights the unpacked program's exit code is $code, expected 1"
-listing | diff "$work/before" - || fail "without rights the program wrote files"
-[ "$(id -u)" -eq 0 ] || chmod u+w "$folder" "$folder/data"
-
-# 6. With the rights, as the test's own user: the machine store in the test's
-#    folder (settings.ini is not covered by default.dat). Browser data would
-#    land below HOME and the XDG folders; they are empty folders of the test.
+# 5. As an ordinary user. The machine store lies in the test's folder
+#    (settings.ini is not covered by default.dat).
+user_home=$work/user-home
+mkdir -p "$user_home/runtime"
+chmod 700 "$user_home/runtime"
+user_env=(env HOME="$user_home" XDG_RUNTIME_DIR="$user_home/runtime")
+if [ "$(id -u)" -eq 0 ]; then
+  chown -R 65534:65534 "$user_home"
+  as_user() { setpriv --reuid=65534 --regid=65534 --clear-groups "${user_env[@]}" "$@"; }
+else
+  as_user() { "${user_env[@]}" "$@"; }
+fi
 store=$work/machine-store
 sed -i "s|^machineStore=.*|machineStore=$store|" "$folder/settings.ini"
 grep -qx "machineStore=$store" "$folder/settings.ini" || fail "could not point the machine store into the test"
-home=$work/home
-mkdir -p "$home"
-run_env=(env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache"
-         XDG_DATA_HOME="$home/.local/share" QT_QPA_PLATFORM=xcb)
+
+# The bus, with the package's policy and its service file pointed at the
+# unpacked helper. Run by an ordinary user, the bus starts the helper as
+# that user, who is then allowed to own its name.
+bus=$work/bus
+mkdir -p "$bus/system.d" "$bus/services"
+cp "$here/system-bus.conf" "$bus/bus.conf"
+cp "$bus_policy" "$bus/system.d/"
+sed "s|^Exec=/|Exec=$root/|" "$service" >"$bus/services/$helper_name.service"
+if [ "$(id -u)" -ne 0 ]; then
+  printf '<busconfig><policy user="%s"><allow own="%s"/></policy></busconfig>\n' "$(id -un)" "$helper_name" \
+    >"$bus/system.d/test-user.conf"
+fi
+dbus-daemon --config-file="$bus/bus.conf" --nofork --print-address=1 >"$bus/address" &
+started+=($!)
+until [ -s "$bus/address" ]; do
+  kill -0 "${started[-1]}" 2>/dev/null || fail "the test's system bus did not start"
+  sleep 0.05
+done
+export DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$bus/address")
+polkit_has_name() {
+  dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q 'boolean true'
+}
+/usr/bin/python3 -m dbusmock --system --template polkitd >"$work/polkitd.log" 2>&1 &
+started+=($!)
+until polkit_has_name; do
+  kill -0 "${started[-1]}" 2>/dev/null || { cat "$work/polkitd.log" >&2; fail "polkitd's stand-in did not start"; }
+  sleep 0.05
+done
+if [ "$(id -u)" -eq 0 ]; then
+  as_user dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.RequestName string:$helper_name uint32:0 >/dev/null 2>&1 &&
+    fail "an ordinary user may own the helper's name"
+fi
+
+listing() { (cd "$folder" && find . -printf '%p %s %T@\n' | sort); }
+xvfb=(xvfb-run -a -s "-screen 0 1280x1024x24")
+
+# polkit grants nothing: the helper refuses the rebuild of the missing
+# dashboard, and the start ends with text 120. Only a caller of another user
+# than the helper's is asked about.
+if [ "$(id -u)" -eq 0 ]; then
+  listing >"$work/before"
+  refused="message: Nuvella Connect|Nuvella Connect could not reach its system service, or the service refused. Make sure the nuvella-connect package is installed completely, then start the program again."
+  code=0
+  out=$(as_user env QT_QPA_PLATFORM=offscreen timeout 120 "$driver" "$folder" startup 2>"$work/driver.err") || code=$?
+  [ "$code" -eq 1 ] || { cat "$work/driver.err" >&2; fail "refused: driver exit code $code, expected 1"; }
+  [ "$out" = "$refused" ] || fail "refused, the driver saw: $out"
+  listing | diff "$work/before" - || fail "a refused start changed the installation folder"
+else
+  echo "SKIP (refusal): the helper runs as the test's own user here, whose calls polkit is not asked about"
+fi
+
+# polkit grants what the package's actions grant the user at the screen
+# without a password.
+allowed=$(/usr/bin/python3 - "$policy" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+actions = ET.parse(sys.argv[1]).getroot().findall("action")
+print(",".join(a.get("id") for a in actions if a.find("defaults").findtext("allow_active") == "yes"))
+PY
+)
+dbus-send --system --print-reply --dest=org.freedesktop.PolicyKit1 /org/freedesktop/PolicyKit1/Authority \
+  org.freedesktop.DBus.Mock.SetAllowed "array:string:$allowed" >/dev/null
+
+# The engine's sandbox needs user namespaces that an ordinary user may make.
+sandbox=yes
+if ! as_user unshare --user --pid --fork true 2>/dev/null; then
+  sandbox=no
+  echo "SKIP (sandbox): this machine does not let an ordinary user make user and PID namespaces" \
+       "(see /proc/sys/user/max_user_namespaces); the program runs without the engine's sandbox here"
+  user_env+=(QTWEBENGINE_DISABLE_SANDBOX=1)
+fi
+
+# The renderer below process $1, once the engine has started one.
+renderer_below() {
+  ps -e -o pid=,ppid=,args= | awk -v top="$1" '
+    { parent[$1] = $2; if ($3 ~ /QtWebEngineProcess$/ && / --type=renderer( |$)/) renderers[$1] = 1 }
+    END { for (r in renderers) { p = r; while (p in parent && p != top && p > 1) p = parent[p]
+                                 if (p == top) { print r; exit } } }'
+}
+# The process that started the engine's processes above renderer $1.
+engine_owner() {
+  local pid=$1
+  while [ "$(cat "/proc/$pid/comm")" = QtWebEngineProc ]; do
+    pid=$(awk '/^PPid:/ {print $2}' "/proc/$pid/status")
+  done
+  echo "$pid"
+}
+check_sandboxed() {
+  local renderer=$1 program ns
+  program=$(engine_owner "$renderer")
+  echo "renderer $renderer of program $program ($(cat "/proc/$program/comm"))"
+  for ns in user pid; do
+    local mine theirs
+    mine=$(readlink "/proc/$program/ns/$ns") theirs=$(readlink "/proc/$renderer/ns/$ns") ||
+      fail "cannot read the renderer's namespaces"
+    echo "  $ns namespace: program $mine, renderer $theirs"
+    [ "$mine" != "$theirs" ] || fail "the renderer shares the program's $ns namespace"
+  done
+  grep -E '^(Uid|NSpid|Seccomp):' "/proc/$renderer/status" | sed 's/^/  /'
+  grep -qx $'Seccomp:\t2' "/proc/$renderer/status" || fail "the renderer runs without a seccomp filter"
+  [ "$(id -u)" -ne 0 ] || [ "$(awk '/^Uid:/ {print $2}' "/proc/$renderer/status")" = 65534 ] ||
+    fail "the renderer does not run as the user"
+}
+
+# The offline page, while the renderer is looked at in /proc: the driver
+# waits a second on the page before it takes its picture.
+run_env=(env QT_QPA_PLATFORM=xcb)
+as_user "${xvfb[@]}" "${run_env[@]}" timeout 180 "$driver" "$folder" screenshot "$work/offline.png" offline \
+  >"$work/driver.out" 2>"$work/driver.err" &
+driver_run=$!
+renderer=
+while [ -z "$renderer" ] && kill -0 "$driver_run" 2>/dev/null; do
+  renderer=$(renderer_below "$driver_run")
+  [ -n "$renderer" ] || sleep 0.05
+done
+if [ "$sandbox" = yes ]; then
+  [ -n "$renderer" ] || fail "no renderer was seen while the driver ran"
+  check_sandboxed "$renderer"
+fi
 code=0
-out=$("${xvfb[@]}" "${run_env[@]}" timeout 180 "$driver" "$folder" screenshot "$work/offline.png" offline \
-  2>"$work/driver.err") || code=$?
+wait "$driver_run" || code=$?
 [ "$code" -eq 0 ] || { cat "$work/driver.err" >&2; fail "the driver did not reach the offline page (exit code $code)"; }
 [ -s "$work/offline.png" ] || fail "no picture of the offline page"
 
+# The unpacked program: its dashboard, gone again, is rebuilt by the helper;
+# then File > Exit (the menu opens on its first item, Up wraps round to the
+# last).
 rm -rf "$folder/dashboard" "$folder/db.dat"
-# The main window, not a message box; then File > Exit: the menu opens on its
-# first item, Up wraps round to the last.
 code=0
-"${xvfb[@]}" "${run_env[@]}" bash "$answer_window" "$folder/nuvella-connect" unowned \
+as_user "${xvfb[@]}" "${run_env[@]}" bash "$answer_window" "$folder/nuvella-connect" unowned \
   sleep 2 key alt+f sleep 0.5 key Up sleep 0.2 key Return || code=$?
 [ "$code" -eq 0 ] || fail "the unpacked program's exit code is $code, expected 0"
-[ -f "$folder/db.dat" ] && [ -d "$folder/dashboard/html" ] || fail "the unpacked program did not build its dashboard"
-browser_data=$(cd "$home" && find . -mindepth 1 \( -iname '*webengine*' -o -name '.pki' -o -iname '*nuvella*' \
-  -o -iname '*shader*' \) -print)
-[ -z "$browser_data" ] || fail "browser data below the home folder: $browser_data"
+[ -f "$folder/db.dat" ] && [ -d "$folder/dashboard/html" ] || fail "the helper did not rebuild the dashboard"
+
+# What the helper wrote is readable by users and writable by its owner only.
+open=$(find "$folder" -perm /022 -print)
+[ -z "$open" ] || fail "writable by others in the installation folder: $open"
+if [ "$(id -u)" -eq 0 ]; then
+  foreign=$(find "$folder" ! -user root -print)
+  [ -z "$foreign" ] || fail "files of the installation folder that are not root's: $foreign"
+fi
 echo "PASS"
