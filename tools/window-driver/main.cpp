@@ -5,6 +5,9 @@
 //       waits until that dashboard page (the offline page unless named) has
 //       loaded, saves a picture of the window, prints the picture's path and
 //       closes the window (exit 0).
+//   nvx-window-driver FOLDER loaded [offline|online]
+//       prints "loaded: PAGE" as soon as that page has loaded and closes
+//       the window (exit 0); for timing start-up from outside.
 //   nvx-window-driver FOLDER startup
 //       exits with the program's exit code.
 //   nvx-window-driver FOLDER wizard USER OUT_PREFIX   (password on stdin)
@@ -54,6 +57,7 @@ int Usage()
 {
     std::fprintf(stderr,
                  "usage: nvx-window-driver FOLDER screenshot OUT.png [offline|online]\n"
+                 "       nvx-window-driver FOLDER loaded [offline|online]\n"
                  "       nvx-window-driver FOLDER startup\n"
                  "       nvx-window-driver FOLDER wizard USER OUT_PREFIX   (password on stdin)\n"
                  "       nvx-window-driver FOLDER remove\n");
@@ -71,6 +75,10 @@ bool ValidArguments(int argc, char** argv)
         const std::string page = argc == 5 ? argv[4] : "offline";
         return (argc == 4 || argc == 5) && (page == "offline" || page == "online");
     }
+    if (mode == "loaded") {
+        const std::string page = argc == 4 ? argv[3] : "offline";
+        return (argc == 3 || argc == 4) && (page == "offline" || page == "online");
+    }
     return false;
 }
 
@@ -83,14 +91,21 @@ QString ReadPassword()
     return password;
 }
 
-// Once the named dashboard page has loaded: a picture of the window.
-void TakePictureWhenLoaded(CNVXClientWinDlg& window, const QString& page, const QString& path)
+// Runs then() once the named dashboard page has loaded.
+void WhenPageLoaded(CNVXClientWinDlg& window, const QString& page, std::function<void()> then)
 {
     const QString pagePath = QStringLiteral("/dashboard/html/%1.htm").arg(page);
     auto* control = qobject_cast<CExplorer1*>(window.BrowserWidget());
-    QObject::connect(control, &QWebEngineView::loadFinished, &window, [&window, control, pagePath, path](bool ok) {
-        if (!ok || !control->url().path().endsWith(pagePath))
-            return;
+    QObject::connect(control, &QWebEngineView::loadFinished, &window, [control, pagePath, then](bool ok) {
+        if (ok && control->url().path().endsWith(pagePath))
+            then();
+    });
+}
+
+// Once the named dashboard page has loaded: a picture of the window.
+void TakePictureWhenLoaded(CNVXClientWinDlg& window, const QString& page, const QString& path)
+{
+    WhenPageLoaded(window, page, [&window, path] {
         // Let the page reach the screen before taking the picture.
         QTimer::singleShot(1000, &window, [&window, path] {
             const QPixmap picture = window.screen()->grabWindow(window.winId());
@@ -103,6 +118,16 @@ void TakePictureWhenLoaded(CNVXClientWinDlg& window, const QString& page, const 
             std::fflush(stdout);
             window.done(0);
         });
+    });
+}
+
+// Once the named dashboard page has loaded: says so at once and closes.
+void ReportWhenLoaded(CNVXClientWinDlg& window, const QString& page)
+{
+    WhenPageLoaded(window, page, [&window, page] {
+        std::printf("loaded: %s\n", qPrintable(page));
+        std::fflush(stdout);
+        window.done(0);
     });
 }
 
@@ -155,6 +180,8 @@ int main(int argc, char** argv)
         if (mode == "screenshot")
             TakePictureWhenLoaded(window, QString::fromLocal8Bit(argc == 5 ? argv[4] : "offline"),
                                   QString::fromLocal8Bit(argv[3]));
+        else if (mode == "loaded")
+            ReportWhenLoaded(window, QString::fromLocal8Bit(argc == 4 ? argv[3] : "offline"));
         else if (mode == "wizard")
             RunCommandWhenUp(window, [&] { return WalkSetupWizard(window, presenter, wizard); });
         else if (mode == "remove")
