@@ -3,6 +3,7 @@
 #include "app/paths.h"
 #include "content/config_swap.h"
 #include "content/digest_checks.h"
+#include "diagnostics/step_log.h"
 
 namespace {
 
@@ -24,10 +25,19 @@ bool CContentManager::LoadConfig()
     CompleteConfigSwap();
     std::unique_ptr<CClientConfig> config;
     // The program's own copy counts only while its digest holds.
-    if (CheckConfigDigest())
+    const bool savedIntact = CheckConfigDigest();
+    if (savedIntact)
         config = LoadConfigFile(u"/data/config1.xml");
-    if (!config)
+    if (config) {
+        LogStep(LogLevel::Info, "start-up", "configuration: data/config1.xml", {{"NVX_FILE", "data/config1.xml"}});
+    } else {
         config = LoadConfigFile(u"/data/config.xml");
+        LogStep(config ? LogLevel::Info : LogLevel::Error, "start-up",
+                std::string(config ? "configuration: data/config.xml" : "data/config.xml cannot be read") +
+                    (savedIntact ? " (data/config1.xml cannot be read)"
+                                 : " (data/config1.xml missing or not matching data.dat)"),
+                {{"NVX_FILE", "data/config.xml"}, {"NVX_RESULT", config ? "loaded" : "unreadable"}});
+    }
     if (!config)
         return false;
     config_ = std::move(config);

@@ -6,14 +6,18 @@
 #include "content/digest_checks.h"
 #include "content/folder_ops.h"
 #include "content/zip_extractor.h"
+#include "diagnostics/step_log.h"
 
 bool CContentManager::InstallDashboard()
 {
     if (CheckDashboardDigest())
         return true;
     // Rebuild only from a shipped package that is itself intact.
-    if (!CheckInstallDigest())
+    if (!CheckInstallDigest()) {
+        LogStep(LogLevel::Error, "dashboard", "dashboard differs from db.dat and cannot be rebuilt: the installation is not intact",
+                {{"NVX_RESULT", "failed"}});
         return false;
+    }
     const std::u16string folder = GetExeFolder();
     DeleteFolderTree(folder + u"/dashboard");  // what cannot be deleted is overwritten below
 
@@ -23,7 +27,12 @@ bool CContentManager::InstallDashboard()
         extracted = package.ExtractAll(folder + u"/dashboard/", true);
         package.Close();
     }
-    return extracted && RestoreAppliedPackage() && SaveDashboardDigest();
+    const bool rebuilt = extracted && RestoreAppliedPackage() && SaveDashboardDigest();
+    LogStep(rebuilt ? LogLevel::Notice : LogLevel::Error, "dashboard",
+            rebuilt ? "dashboard differed from db.dat: rebuilt from data/dashboard.zip"
+                    : "dashboard differed from db.dat: the rebuild from data/dashboard.zip failed",
+            {{"NVX_RESULT", rebuilt ? "rebuilt" : "failed"}});
+    return rebuilt;
 }
 
 // The operator's package applied last is laid over the shipped pages

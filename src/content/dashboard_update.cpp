@@ -5,9 +5,11 @@
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "content/zip_extractor.h"
+#include "diagnostics/step_log.h"
 #include "http/blocking_wait.h"
 #include "http/clock.h"
 #include "http/http_manager.h"
+#include "http/request_log.h"
 #include "http/server_date.h"
 #include "platform/whole_file.h"
 
@@ -77,8 +79,12 @@ bool CContentManager::UpdateDashboard()
         StampToCalendar(store.syncStamp, due);
         // The interval's low 32 bits, as a signed count of seconds.
         AddSeconds(due, int32_t(uint32_t(uint64_t(store.updateInterval))));
-        if (CompareCalendar(due, now) > 0)
+        if (CompareCalendar(due, now) > 0) {
+            LogStep(LogLevel::Info, "dashboard-update",
+                    "dashboard update not due before " + std::to_string(CalendarToStamp(due)),
+                    {{"NVX_RESULT", "not-due"}});
             return true;
+        }
     }
 
     // The operator goes in as it is: the service expects it unescaped.
@@ -90,24 +96,40 @@ bool CContentManager::UpdateDashboard()
     const std::u16string folder = GetExeFolder();
     const std::u16string package = folder + kDownloadedPackage;
     CREZOraHttpMgr manager;
-    if (!manager.Connect(target, 0) || !manager.Get(package))
+    const auto tell = [&](LogLevel level, const std::string& what, const char* result) {
+        std::vector<LogField> fields = RequestFields(manager, target);
+        fields.push_back({"NVX_RESULT", result});
+        LogStep(level, "dashboard-update", "dashboard update from " + HostOf(target) + ": " + what, std::move(fields));
+    };
+    if (!manager.Connect(target, 0) || !manager.Get(package)) {
+        tell(LogLevel::Warning, "the request cannot be started", "not-started");
         return false;
+    }
     // A download that did not end in success is never used: the stamps stay
     // and the package file, perhaps partial, is left alone.
-    if (!BlockingWait(manager, clock))
+    if (!BlockingWait(manager, clock)) {
+        tell(LogLevel::Warning, RequestOutcome(manager, false), "failed");
         return false;
+    }
 
     store.syncStamp = CalendarToStamp(now);
     const DateStamp lastModified = manager.GetLastModified();
-    if (lastModified > 0 && lastModified <= store.stamp)
-        return true;  // nothing newer on the server
+    if (lastModified > 0 && lastModified <= store.stamp) {
+        tell(LogLevel::Info, "the installed dashboard is the latest", "latest");
+        return true;
+    }
 
-    if (!InstallDashboard())
+    if (!InstallDashboard()) {
+        tell(LogLevel::Error, "the installed dashboard cannot be made intact first", "failed");
         return false;
+    }
     if (ApplyPackageWhole(folder, package)) {
         SaveFileDigestOf(package, folder + kAppliedPackageRecord);
         if (lastModified > 0)
             store.stamp = lastModified;
+        tell(LogLevel::Notice, "new package applied", "applied");
+    } else {
+        tell(LogLevel::Warning, "package refused: it does not open or extract whole", "refused");
     }
     return true;
 }

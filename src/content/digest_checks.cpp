@@ -6,6 +6,7 @@
 #include "app/text.h"
 #include "content/digest_file.h"
 #include "content/file_digest.h"
+#include "diagnostics/step_log.h"
 
 namespace {
 
@@ -64,10 +65,34 @@ bool WriteInstallDigest(const std::u16string& folder)
 bool CheckInstallDigest()
 {
     const std::u16string folder = GetExeFolder();
-    DigestValue value;
     // The window program's file, also when the helper beside it checks.
-    return ComputeInstallDigest(folder, folder + u"/" + kProgramFileName, value) &&
-           MatchesDigestFile(value, folder + u"/default.dat");
+    const std::u16string programFile = folder + u"/" + kProgramFileName;
+    DigestValue value;
+    if (!ComputeInstallDigest(folder, programFile, value)) {
+        for (const auto& file : InstallDigestFiles(folder, programFile)) {
+            if (!ComputeFileDigestOf(file, value)) {
+                LogStep(LogLevel::Error, "start-up", "installation check failed: " + ToUtf8(file) + " cannot be read",
+                        {{"NVX_FILE", ToUtf8(file)}, {"NVX_RESULT", "missing"}});
+                break;
+            }
+        }
+        return false;
+    }
+    DigestValue stored;
+    if (!ReadDigestFile(folder + u"/default.dat", stored)) {
+        LogStep(LogLevel::Error, "start-up", "installation check failed: default.dat is missing or unreadable",
+                {{"NVX_FILE", ToUtf8(folder + u"/default.dat")}, {"NVX_RESULT", "missing"}});
+        return false;
+    }
+    if (!(stored == value)) {
+        // One digest covers them all: which of them changed cannot be told.
+        LogStep(LogLevel::Error, "start-up",
+                "installation check failed: data/config.xml, data/hotspots.csv, data/dashboard.zip or the program "
+                "differ from default.dat",
+                {{"NVX_FILE", ToUtf8(folder + u"/default.dat")}, {"NVX_RESULT", "digest-differs"}});
+        return false;
+    }
+    return true;
 }
 
 bool ComputeConfigDigest(DigestValue& value)

@@ -4,10 +4,12 @@
 
 #include "app/paths.h"
 #include "app/text.h"
+#include "diagnostics/step_log.h"
 #include "finder/hotspot_list.h"
 #include "http/blocking_wait.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"
+#include "http/request_log.h"
 #include "platform/whole_file.h"
 
 namespace {
@@ -47,17 +49,28 @@ int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clo
     target.maxBodyBytes = kMaxHotspotListBytes;
 
     CREZOraHttpMgr manager;
-    if (!manager.Connect(target, 0))
-        return -1;
-    if (!manager.Get(GetExeFolder() + u"/data/hotspots.tmp")) {
+    const auto tell = [&](LogLevel level, const std::string& what, const char* result) {
+        std::vector<LogField> fields = RequestFields(manager, target);
+        fields.push_back({"NVX_RESULT", result});
+        LogStep(level, "list-update", "hotspot list update from " + HostOf(target) + ": " + what, std::move(fields));
+    };
+    if (!manager.Connect(target, 0) || !manager.Get(GetExeFolder() + u"/data/hotspots.tmp")) {
         manager.Close();
+        tell(LogLevel::Warning, "the request cannot be started", "not-started");
         return -1;
     }
-    if (!BlockingWait(manager, clock))
+    if (!BlockingWait(manager, clock)) {
+        tell(LogLevel::Warning, RequestOutcome(manager, false), "failed");
         return -1;
+    }
 
     const DateStamp serverStamp = manager.GetLastModified();
-    return serverStamp > stamp ? serverStamp : 0;
+    if (serverStamp > stamp) {
+        tell(LogLevel::Info, "newer list received", "downloaded");
+        return serverStamp;
+    }
+    tell(LogLevel::Info, "the list is the latest (or the server sent no date)", "latest");
+    return 0;
 }
 
 int64_t CHotspotList::InstallFetchedList(DateStamp serverStamp)
@@ -72,8 +85,15 @@ int64_t CHotspotList::InstallFetchedList(DateStamp serverStamp)
     // so the next update would find nothing newer: no list at all.
     const bool isList = ReadFile(downloadFile) == CSV_OK && !Records().empty();
     if (!isList || !ReplaceUpdatedList(NativePath(downloadFile), NativePath(updatedFile))) {
+        LogStep(LogLevel::Warning, "list-update",
+                isList ? "hotspot list refused: data/hotspots1.csv cannot be written"
+                       : "hotspot list refused: the download is not a list with at least one hotspot",
+                {{"NVX_RESULT", isList ? "write-failed" : "not-a-list"}});
         Load();
         return -1;
     }
+    LogStep(LogLevel::Notice, "list-update",
+            "hotspot list installed: " + std::to_string(Records().size()) + " hotspots",
+            {{"NVX_RESULT", "installed"}, {"NVX_HOTSPOTS", std::to_string(Records().size())}});
     return serverStamp;
 }

@@ -1,9 +1,16 @@
 #include "helper/local_operations.h"
 
+#include <unistd.h>
+
 #include "content/content_manager.h"
+#include "app/text.h"
 #include "credentials/credential_store.h"
+#include "diagnostics/secret_text.h"
+#include "diagnostics/step_log.h"
 #include "finder/hotspot_list.h"
+#include "helper/account_name.h"
 #include "helper/login_requests.h"
+#include "http/request_log.h"
 #include "platform/protect_memory.h"
 #include "session/info_page.h"
 #include "session/login_hosts.h"
@@ -17,6 +24,23 @@ LoginAnswer Outcome(LoginOutcome outcome)
     LoginAnswer answer;
     answer.outcome = outcome;
     return answer;
+}
+
+// A log-in that sends nothing, and why.
+LoginAnswer NothingSent(std::string_view mode, LoginOutcome outcome, const std::string& why)
+{
+    LogStep(LogLevel::Warning, "log-in", std::string(mode) + " log-in: " + why + "; nothing sent",
+            {{"NVX_MODE", std::string(mode)}, {"NVX_RESULT", outcome == LoginOutcome::NoCredentials ? "no-credentials" : "not-started"}});
+    return Outcome(outcome);
+}
+
+void TellPosting(std::string_view mode, const std::string& provider, const std::u16string& requestUrl,
+                 const std::u16string& user)
+{
+    LogStep(LogLevel::Info, "log-in",
+            std::string(mode) + " log-in for provider " + provider + " as " + LogTextOf(SecretKind::UserName, user) +
+                ", posting to " + HostOf(requestUrl),
+            {{"NVX_MODE", std::string(mode)}, {"NVX_PROVIDER", provider}, {"NVX_URL_HOST", HostOf(requestUrl)}});
 }
 
 }  // namespace
@@ -86,14 +110,18 @@ LoginAnswer CLocalOperations::LogIn(const std::u16string& apMac, const StopFlag&
         std::lock_guard lock(mutex_);
         const CClientConfig* config = content_.GetConfig();
         const CServiceProvider* provider = config ? content_.FindProvider(config->operatorId) : nullptr;
+        const std::string operatorId = config ? ToUtf8(config->operatorId) : std::string();
         if (!provider || provider->dashboard.ssoUrl.empty())
-            return Outcome(LoginOutcome::NotStarted);
+            return NothingSent("automatic", LoginOutcome::NotStarted,
+                               "no log-in template for operator " + operatorId);
         LoginCredentials credentials;
         if (!LoadCredentials(credentials.user, credentials.password))
-            return Outcome(LoginOutcome::NoCredentials);
+            return NothingSent("automatic", LoginOutcome::NoCredentials, "no credentials stored");
         credentials.apMac = apMac;
         if (!ExpandLoginTemplate(provider->dashboard.ssoUrl, credentials, requestUrl, body))
-            return Outcome(LoginOutcome::NotStarted);
+            return NothingSent("automatic", LoginOutcome::NotStarted,
+                               "the template of provider " + operatorId + " has no \"|\"");
+        TellPosting("automatic", operatorId, requestUrl, credentials.user);
     }
     return PostAutomaticLogin(requestUrl, body, stop);
 }
@@ -109,12 +137,16 @@ LoginAnswer CLocalOperations::LinkLogIn(const std::u16string& link, const std::u
         // Only the service's own log-in hosts ever see the user's credentials.
         if (!ExpandLoginTemplate(link, credentials, requestUrl, body) || !IsLogInHost(content_, requestUrl)) {
             WipeString(body);
-            return Outcome(LoginOutcome::NotLoginLink);
+            return NothingSent("link", LoginOutcome::NotLoginLink,
+                               "the link is no log-in link of a configured provider (host " + HostOf(requestUrl) + ")");
         }
         if (credentials.user.empty() || credentials.password.empty()) {
             WipeString(body);
-            return Outcome(LoginOutcome::NoCredentials);
+            return NothingSent("link", LoginOutcome::NoCredentials, "no credentials stored");
         }
+        const CServiceProvider* provider = content_.FindProviderForUser(credentials.user);
+        TellPosting("link", provider ? ToUtf8(provider->id) : std::string("(none for the user)"), requestUrl,
+                    credentials.user);
     }
     return PostLinkLogin(requestUrl, body, stop);
 }
@@ -122,8 +154,16 @@ LoginAnswer CLocalOperations::LinkLogIn(const std::u16string& link, const std::u
 bool CLocalOperations::ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
                                               const std::u16string& password)
 {
+    return ProvisionSecureNetworkFor(AccountName(::geteuid()), guid, user, password);
+}
+
+bool CLocalOperations::ProvisionSecureNetworkFor(const std::string& account, const InterfaceGuid& guid,
+                                                 const std::u16string& user, const std::u16string& password)
+{
+    if (account.empty())
+        return false;
     std::lock_guard lock(mutex_);
-    return wlan_.ProvisionSecureNetwork(guid, user, password, content_);
+    return wlan_.ProvisionSecureNetwork(guid, user, password, content_, account);
 }
 
 bool CLocalOperations::RemoveSecureNetwork()

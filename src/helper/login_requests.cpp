@@ -6,8 +6,11 @@
 
 #include "app/paths.h"
 #include "app/text.h"
+#include "diagnostics/secret_text.h"
+#include "diagnostics/step_log.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"
+#include "http/request_log.h"
 #include "platform/protect_memory.h"
 #include "session/answer_file.h"
 #include "session/sso_response.h"
@@ -42,10 +45,9 @@ public:
     // False when the request could not be made.
     bool Start(const std::u16string& requestUrl, std::u16string& body)
     {
-        HttpTarget target;
-        target.maxBodyBytes = kMaxLoginAnswerBytes;
-        const bool started = !answerFile_.empty() && target.ParseTarget(requestUrl) &&
-                             manager_.Connect(target, INTERNET_FLAG_NO_AUTO_REDIRECT) &&
+        target_.maxBodyBytes = kMaxLoginAnswerBytes;
+        const bool started = !answerFile_.empty() && target_.ParseTarget(requestUrl) &&
+                             manager_.Connect(target_, INTERNET_FLAG_NO_AUTO_REDIRECT) &&
                              manager_.Post(answerFile_, body);
         WipeString(body);
         return started;
@@ -63,10 +65,23 @@ public:
         return state == CREZOraHttpMgr::kSucceeded;
     }
 
+    // The journal's line for the post: its host and the portal's answer,
+    // never the body sent or the document received.
+    void Tell(LogLevel level, std::string_view mode, const std::string& what, const char* result) const
+    {
+        std::vector<LogField> fields = RequestFields(manager_, target_);
+        fields.push_back({"NVX_MODE", std::string(mode)});
+        fields.push_back({"NVX_RESULT", result});
+        LogStep(level, "log-in", std::string(mode) + " log-in to " + HostOf(target_) + ": " + what, std::move(fields));
+    }
+
+    std::string Outcome() const { return RequestOutcome(manager_, manager_.GetState() == CREZOraHttpMgr::kSucceeded); }
+
     const std::u16string& AnswerFile() const { return answerFile_; }
 
 private:
     CREZOraHttpMgr manager_;
+    HttpTarget target_;
     std::u16string answerFile_;
 };
 
@@ -77,26 +92,49 @@ LoginAnswer Outcome(LoginOutcome outcome)
     return answer;
 }
 
+
+// The post's start and its wait for the portal, told to the journal when
+// either fails: Accepted when there is an answer to read.
+LoginOutcome PostAndWait(AnsweredPost& post, std::string_view mode, const std::u16string& requestUrl,
+                         std::u16string& body, const StopFlag& stop)
+{
+    if (!post.Start(requestUrl, body)) {
+        post.Tell(LogLevel::Error, mode, "the request cannot be made", "not-started");
+        return LoginOutcome::NotStarted;
+    }
+    if (!post.WaitForAnswer(stop)) {
+        post.Tell(LogLevel::Warning, mode, stop ? "given up by the window" : post.Outcome(),
+                  stop ? "given-up" : "failed");
+        return LoginOutcome::Failed;
+    }
+    return LoginOutcome::Accepted;
+}
+
 }  // namespace
 
 LoginAnswer PostAutomaticLogin(const std::u16string& requestUrl, std::u16string& body, const StopFlag& stop)
 {
     AnsweredPost post;
-    if (!post.Start(requestUrl, body))
-        return Outcome(LoginOutcome::NotStarted);
-    if (!post.WaitForAnswer(stop))
-        return Outcome(LoginOutcome::Failed);
+    if (const LoginOutcome posted = PostAndWait(post, "automatic", requestUrl, body, stop);
+        posted != LoginOutcome::Accepted)
+        return Outcome(posted);
     const auto response = ParsePredefinedModeResponse(post.AnswerFile());
-    if (!response)
+    if (!response) {
+        post.Tell(LogLevel::Warning, "automatic", "the answer is not a single-sign-on or error document", "not-xml");
         return Outcome(LoginOutcome::Failed);
+    }
     LoginAnswer answer;
     if (response->HasError()) {
         answer.outcome = LoginOutcome::ServerRefused;
         answer.code = response->GetCode();
         answer.message = response->GetMessage();
+        post.Tell(LogLevel::Warning, "automatic",
+                  "refused by the portal: (" + ToUtf8(answer.code) + ") " + ToUtf8(answer.message), "refused");
     } else {
         answer.outcome = LoginOutcome::Accepted;
         answer.token = response->GetToken();
+        post.Tell(LogLevel::Info, "automatic", "accepted, " + LogTextOf(SecretKind::Token, answer.token) + " received",
+                  "accepted");
     }
     return answer;
 }
@@ -104,16 +142,20 @@ LoginAnswer PostAutomaticLogin(const std::u16string& requestUrl, std::u16string&
 LoginAnswer PostLinkLogin(const std::u16string& requestUrl, std::u16string& body, const StopFlag& stop)
 {
     AnsweredPost post;
-    if (!post.Start(requestUrl, body))
-        return Outcome(LoginOutcome::NotStarted);
-    if (!post.WaitForAnswer(stop))
-        return Outcome(LoginOutcome::Failed);
+    if (const LoginOutcome posted = PostAndWait(post, "link", requestUrl, body, stop); posted != LoginOutcome::Accepted)
+        return Outcome(posted);
     const auto response = ParseAdHocModeResponse(post.AnswerFile());
-    if (!response || response->HasError())
+    if (!response || response->HasError()) {
+        post.Tell(LogLevel::Warning, "link",
+                  response ? "refused by the portal: (" + ToUtf8(response->GetCode()) + ") " + ToUtf8(response->GetMessage())
+                           : "the answer is not a redirect or error document",
+                  response ? "refused" : "not-xml");
         return Outcome(LoginOutcome::Failed);
+    }
     LoginAnswer answer;
     answer.outcome = LoginOutcome::Accepted;
     answer.redirect = response->GetRedirectUrl();
+    post.Tell(LogLevel::Info, "link", "accepted, redirect to " + HostOf(answer.redirect), "accepted");
     return answer;
 }
 

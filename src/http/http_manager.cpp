@@ -88,6 +88,14 @@ private:
     int fd_ = -1;
 };
 
+std::string TransferFailure(const CInetRequest& request)
+{
+    if (request.IsAborted())
+        return "cancelled";
+    const std::string text = request.FailureText();
+    return text.empty() ? "no answer" : text;
+}
+
 // The request itself. Fills `result` as it goes; true for success.
 bool RunRequest(CREZOraHttpMgr::Shared& shared, CInetRequest& request, const WorkerJob& job,
                 CREZOraHttpMgr::Result& result)
@@ -97,14 +105,18 @@ bool RunRequest(CREZOraHttpMgr::Shared& shared, CInetRequest& request, const Wor
         body = ToAnsiSecret(job.body);
     if (ReadKind(shared) == CREZOraHttpMgr::kCancelMark)
         return false;
-    if (!request.Send(std::move(body)))
+    if (!request.Send(std::move(body))) {
+        result.failure = TransferFailure(request);
         return false;
+    }
     uint32_t status = 0;
     if (!request.QueryStatusCode(status))
         return false;
     result.statusCode = status;
-    if (status != 200)
+    if (status != 200) {
+        request.QueryHeader("Location", result.location);
         return false;
+    }
     if (ReadKind(shared) == CREZOraHttpMgr::kCancelMark)
         return false;
     if (job.startKind == CREZOraHttpMgr::kProbe) {
@@ -120,8 +132,10 @@ bool RunRequest(CREZOraHttpMgr::Shared& shared, CInetRequest& request, const Wor
         return true;
 
     OutputFile file;
-    if (!job.outputFile.empty() && !file.Create(job.outputFile))
+    if (!job.outputFile.empty() && !file.Create(job.outputFile)) {
+        result.failure = "the output file cannot be created";
         return false;
+    }
     {
         std::lock_guard<std::mutex> guard(shared.lock);
         shared.state = CREZOraHttpMgr::kReceiving;
@@ -132,10 +146,14 @@ bool RunRequest(CREZOraHttpMgr::Shared& shared, CInetRequest& request, const Wor
         if (ReadKind(shared) == CREZOraHttpMgr::kCancelMark)
             return false;
         const long count = request.Read(piece, sizeof piece);
-        if (count < 0)
+        if (count < 0) {
+            result.failure = TransferFailure(request);
             return false;
+        }
         received += uint64_t(count);
+        result.bytesReceived = received;
         if (job.maxBodyBytes > 0 && received > job.maxBodyBytes) {
+            result.failure = "answer over the limit of " + std::to_string(job.maxBodyBytes) + " bytes";
             file.Close();
             if (!job.outputFile.empty())
                 unlink(ToUtf8(job.outputFile).c_str());
@@ -146,8 +164,10 @@ bool RunRequest(CREZOraHttpMgr::Shared& shared, CInetRequest& request, const Wor
             return true;
         }
         if (file.IsOpen()) {
-            if (!file.Write(piece, size_t(count)))
+            if (!file.Write(piece, size_t(count))) {
+                result.failure = "the output file cannot be written";
                 return false;
+            }
         } else {
             // The data, then two zero bytes that the length leaves out.
             auto& buffer = result.buffer;
@@ -419,4 +439,19 @@ DateStamp CREZOraHttpMgr::GetLastModified() const
 uint32_t CREZOraHttpMgr::GetStatusCode() const
 {
     return ReadResult<uint32_t>([](const Result& r) { return r.statusCode; });
+}
+
+std::string CREZOraHttpMgr::GetFailureText() const
+{
+    return ReadResult<std::string>([](const Result& r) { return r.failure; });
+}
+
+std::string CREZOraHttpMgr::GetLocation() const
+{
+    return ReadResult<std::string>([](const Result& r) { return r.location; });
+}
+
+uint64_t CREZOraHttpMgr::GetBytesReceived() const
+{
+    return ReadResult<uint64_t>([](const Result& r) { return r.bytesReceived; });
 }

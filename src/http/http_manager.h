@@ -74,6 +74,14 @@ public:
     // by every get or post that reaches the body. 0 when it was not read.
     DateStamp GetLastModified() const;
     uint32_t GetStatusCode() const;
+    // Why a failed request failed, for the journal: the transfer's error
+    // text, "cancelled", or the limit an answer went over; empty otherwise.
+    std::string GetFailureText() const;
+    // The Location header of an answer that was not 200 (a redirect not
+    // followed); empty without one.
+    std::string GetLocation() const;
+    // Bytes of the body received.
+    uint64_t GetBytesReceived() const;
 
     struct Result {
         std::vector<char> buffer;
@@ -81,6 +89,9 @@ public:
         uint32_t statusCode = 0;
         bool reached = false;
         DateStamp lastModified = 0;
+        std::string failure;
+        std::string location;
+        uint64_t bytesReceived = 0;
     };
     struct Shared;
 

@@ -196,6 +196,8 @@ std::shared_ptr<CInetRequest> CInetRequest::Open(const CInetConnection& connecti
     ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CInetRequest::OnProgress) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request.get()) == CURLE_OK;
     ok = ok && curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    static_assert(sizeof request->errorText_ >= CURL_ERROR_SIZE);
+    ok = ok && curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->errorText_) == CURLE_OK;
     if (request->isPost_)
         ok = ok && curl_easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK;
     else if (verb == "GET")
@@ -306,6 +308,15 @@ long CInetRequest::Read(char* buffer, size_t size)
             return transferResult_ == CURLE_OK ? 0 : -1;
         RunUntil([this] { return !pending_.empty(); });
     }
+}
+
+std::string CInetRequest::FailureText() const
+{
+    if (!transferDone_ || transferResult_ == CURLE_OK)
+        return {};
+    if (errorText_[0] != 0)
+        return errorText_;
+    return curl_easy_strerror(CURLcode(transferResult_));
 }
 
 void CInetRequest::Abort()

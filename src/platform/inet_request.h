@@ -95,6 +95,9 @@ public:
     // fail from then on.
     void Finish();
     bool IsAborted() const { return aborted_.load(); }
+    // Why the transfer failed, in the library's words ("SSL certificate
+    // problem: ..."); empty when it did not fail.
+    std::string FailureText() const;
 
 private:
     CInetRequest();
@@ -120,6 +123,7 @@ private:
     bool headersDone_ = false;
     bool transferDone_ = false;
     int transferResult_ = 0;
+    char errorText_[256] = {};
     bool locationSeen_ = false;
     uint32_t statusCode_ = 0;
     std::vector<std::pair<std::string, std::string>> headers_;

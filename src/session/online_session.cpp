@@ -5,6 +5,8 @@
 #include "app/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
+#include "diagnostics/secret_text.h"
+#include "http/request_log.h"
 #include "platform/protect_memory.h"
 #include "session/dashboard_pages.h"
 #include "session/login_hosts.h"
@@ -60,9 +62,14 @@ bool IsWebAddress(const std::u16string& address)
     return AddressScheme(address, scheme) && (scheme == u"http" || scheme == u"https");
 }
 
+std::string ConnectionText(const WlanConnectionInfo& connection)
+{
+    return "\"" + ToUtf8(connection.ssid) + "\" through " + ToUtf8(connection.apMac);
+}
+
 }  // namespace
 
-COnlineSession::COnlineSession(const SessionParts& parts) : parts_(parts) {}
+COnlineSession::COnlineSession(const SessionParts& parts) : parts_(parts), logGate_(parts.clock) {}
 
 COnlineSession::~COnlineSession() = default;
 
@@ -101,17 +108,29 @@ void COnlineSession::CheckConnection()
         return;
     }
     if (!parts_.wlan.QueryCurrentConnection(currentConnection)) {
+        if (parts_.wlan.IsAvailable())
+            Tell(LogLevel::Notice, "connection", "no wireless connection", {{"NVX_RESULT", "no-connection"}});
+        else
+            Tell(LogLevel::Warning, "connection", "no WLAN provider or WLAN service: no network can be found",
+                 {{"NVX_RESULT", "no-wlan"}});
         parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
         return;
     }
+    Tell(LogLevel::Info, "connection", "network found: " + ConnectionText(currentConnection),
+         {{"NVX_SSID", ToUtf8(currentConnection.ssid)}, {"NVX_BSSID", ToUtf8(currentConnection.apMac)}});
     const CClientConfig* config = parts_.content.GetConfig();
-    checkRequest_.ParseTarget(config ? config->testServerUrl : std::u16string());
+    const std::u16string testServer = config ? config->testServerUrl : std::u16string();
+    checkRequest_.ParseTarget(testServer);
     if (!httpManager_.Connect(checkRequest_, INTERNET_FLAG_NO_AUTO_REDIRECT)) {
+        Tell(LogLevel::Error, "probe", "the test server's address cannot be used",
+             {{"NVX_URL_HOST", HostOf(testServer)}, {"NVX_RESULT", "bad-address"}});
         parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
         return;
     }
     if (!httpManager_.Probe()) {
         httpManager_.Close();
+        Tell(LogLevel::Error, "probe", "the test server's request cannot be started",
+             {{"NVX_URL_HOST", HostOf(testServer)}, {"NVX_RESULT", "not-started"}});
         parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
         return;
     }
@@ -124,7 +143,14 @@ void COnlineSession::OnCheckResult(int id)
     const int state = httpManager_.GetState();
     if (state == CREZOraHttpMgr::kSucceeded || state == CREZOraHttpMgr::kFailed) {
         httpManager_.Close();
-        if (state == CREZOraHttpMgr::kSucceeded) {
+        const bool reachable = state == CREZOraHttpMgr::kSucceeded;
+        std::vector<LogField> fields = RequestFields(httpManager_, checkRequest_);
+        fields.push_back({"NVX_RESULT", reachable ? "reachable" : "not-reachable"});
+        Tell(reachable ? LogLevel::Info : LogLevel::Notice, "probe",
+             std::string(reachable ? "test server reachable: " : "test server not reachable: ") +
+                 RequestOutcome(httpManager_, reachable),
+             std::move(fields));
+        if (reachable) {
             BeginLogin();
         } else {
             SetSessionStatus(Offline);
@@ -133,6 +159,8 @@ void COnlineSession::OnCheckResult(int id)
         return;
     }
     if (id == TIMER_CHECK_RESULT_LAST) {
+        Tell(LogLevel::Notice, "probe", "test server not reachable: no answer in time",
+             {{"NVX_URL_HOST", HostOf(checkRequest_)}, {"NVX_RESULT", "timeout"}});
         SetSessionStatus(Offline);
         parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
     } else {
@@ -151,7 +179,57 @@ void COnlineSession::StopRequest()
 
 void COnlineSession::SetStatus(std::u16string_view text)
 {
+    Tell(LogLevel::Info, "status", "status: " + ToUtf8(text), {{"NVX_STATUS", ToUtf8(text)}});
     parts_.window.SetStatusText(text);
+}
+
+void COnlineSession::Tell(LogLevel level, std::string_view step, std::string message, std::vector<LogField> fields)
+{
+    std::string line = std::string(step) + '\n' + message;
+    for (const LogField& field : fields)
+        line += '\n' + field.name + '=' + field.value;
+    if (logGate_.Admit(line))
+        LogStep(level, step, message, std::move(fields));
+}
+
+void COnlineSession::TellLoginAnswer(std::string_view mode, const LoginAnswer& answer)
+{
+    const std::string step = "log-in";
+    std::vector<LogField> fields{{"NVX_MODE", std::string(mode)}};
+    switch (answer.outcome) {
+    case LoginOutcome::Accepted:
+        fields.push_back({"NVX_RESULT", "accepted"});
+        Tell(LogLevel::Info, step,
+             std::string(mode) + " log-in accepted" +
+                 (answer.token.empty() ? std::string() : ": " + LogTextOf(SecretKind::Token, answer.token)),
+             std::move(fields));
+        return;
+    case LoginOutcome::ServerRefused:
+        fields.push_back({"NVX_RESULT", "refused"});
+        fields.push_back({"NVX_SERVER_CODE", ToUtf8(answer.code)});
+        Tell(LogLevel::Warning, step,
+             std::string(mode) + " log-in refused by the portal: (" + ToUtf8(answer.code) + ") " +
+                 ToUtf8(answer.message),
+             std::move(fields));
+        return;
+    case LoginOutcome::NoCredentials:
+        fields.push_back({"NVX_RESULT", "no-credentials"});
+        Tell(LogLevel::Warning, step, std::string(mode) + " log-in: no credentials stored (run Configure EQA)",
+             std::move(fields));
+        return;
+    case LoginOutcome::NotStarted:
+    case LoginOutcome::NotLoginLink:
+        fields.push_back({"NVX_RESULT", "not-started"});
+        Tell(LogLevel::Warning, step, std::string(mode) + " log-in could not be made: nothing was sent",
+             std::move(fields));
+        return;
+    case LoginOutcome::Failed: break;
+    }
+    fields.push_back({"NVX_RESULT", "failed"});
+    Tell(LogLevel::Warning, step,
+         std::string(mode) + " log-in failed: no answer in time, an answer that is not the expected document, or "
+                             "the helper could not be asked (its journal lines say which)",
+         std::move(fields));
 }
 
 void COnlineSession::ShowMessage(int textId)
@@ -218,6 +296,7 @@ void COnlineSession::OnWorkOffline()
     bool checked = false;
     if (!parts_.window.GetWorkOfflineCheck(checked))
         return;
+    Tell(LogLevel::Info, "status", checked ? "Work Offline switched off" : "Work Offline switched on");
     if (checked) {
         workOffline = false;
         parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
@@ -243,7 +322,9 @@ void COnlineSession::BeginLogin()
     }
     const CClientConfig* config = parts_.content.GetConfig();
     const CServiceProvider* provider = config ? parts_.content.FindProvider(config->operatorId) : nullptr;
+    const std::string operatorId = config ? ToUtf8(config->operatorId) : std::string();
     if (provider && provider->dashboard.ssoUrl.empty()) {
+        Tell(LogLevel::Info, "log-in", "provider " + operatorId + " needs no log-in", {{"NVX_PROVIDER", operatorId}});
         SetSessionStatus(Online);
         return;
     }
@@ -256,6 +337,7 @@ void COnlineSession::BeginLogin()
         }
         WipeString(user);
         if (!stored) {
+            TellLoginAnswer("automatic", LoginAnswer{LoginOutcome::NoCredentials, {}, {}, {}, {}});
             ShowMessage(IDS_CONFIGURE_EQA_FIRST);
             SetStatus(kStatusRequireCredentials);
             return;
@@ -270,6 +352,10 @@ void COnlineSession::BeginLogin()
     }
     // No provider for the operator, or a template no request can be made
     // of, counts as a log-in that could not start.
+    Tell(LogLevel::Error, "log-in",
+         provider ? "the log-in template of provider " + operatorId + " holds no usable address before its \"|\""
+                  : "no provider in the configuration for operator " + operatorId,
+         {{"NVX_PROVIDER", operatorId}, {"NVX_RESULT", "not-started"}});
     ShowMessage(IDS_PORTAL_LOGIN_FAILED);
     SetSessionStatus(Online);
 }
@@ -281,6 +367,7 @@ void COnlineSession::OnLoginResultTimer()
         return;
     }
     const LoginAnswer answer = loginCall_.Take();
+    TellLoginAnswer("automatic", answer);
     switch (answer.outcome) {
     case LoginOutcome::Accepted:
         ssoToken = answer.token;
@@ -380,10 +467,13 @@ void COnlineSession::RunLinkLogin(const std::u16string& link)
     // A log-in still running is given up: the helper stops waiting for it.
     if (!call.Done()) {
         call.GiveUp();
+        Tell(LogLevel::Warning, "log-in", "link log-in failed: no answer in time",
+             {{"NVX_MODE", "link"}, {"NVX_RESULT", "timeout"}});
         ShowMessage(IDS_PORTAL_LOGIN_FAILED);
         return;
     }
     const LoginAnswer answer = call.Take();
+    TellLoginAnswer("link", answer);
     if (answer.outcome == LoginOutcome::NoCredentials) {
         ShowMessage(IDS_CONFIGURE_EQA_FIRST);
         return;

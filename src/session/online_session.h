@@ -10,7 +10,9 @@
 #include "http/clock.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"
+#include "diagnostics/step_log.h"
 #include "session/background_login.h"
+#include "session/repeat_gate.h"
 #include "session/session_window.h"
 #include "session/window_timers.h"
 #include "wlan/wlan_connection_info.h"
@@ -90,6 +92,9 @@ private:
     void StopRequest();
     void SetStatus(std::u16string_view text);
     void ShowMessage(int textId);
+    // A line for the journal, let through once a minute while it repeats.
+    void Tell(LogLevel level, std::string_view step, std::string message, std::vector<LogField> fields = {});
+    void TellLoginAnswer(std::string_view mode, const LoginAnswer& answer);
     // A plain link: opened in the default browser when top-level.
     void FollowPlainLink(bool isTopLevel, const std::u16string& address, bool& cancel);
     void RunLinkLogins();
@@ -100,6 +105,7 @@ private:
     CREZOraHttpMgr httpManager_;
     // The automatic log-in, posted by the helper.
     CBackgroundLogin loginCall_;
+    CRepeatGate logGate_;
 
     // Log-in links waiting for their turn, with the token in place.
     std::deque<std::u16string> pendingLinkLogins_;

@@ -7,8 +7,11 @@
 #include "app/settings.h"
 #include "app/string_table.h"
 #include "app/text.h"
+#include "diagnostics/secret_text.h"
+#include "diagnostics/step_log.h"
 #include "http/clock.h"
 #include "http/http_manager.h"
+#include "http/request_log.h"
 #include "platform/codepage.h"
 #include "platform/protect_memory.h"
 #include "platform/sysinfo.h"
@@ -73,8 +76,11 @@ void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const 
     HttpTarget target;
     target.ParseTarget(UsageReportUrl());
     target.maxBodyBytes = kMaxReportAnswerBytes;
-    if (!manager.Connect(target, 0))
+    if (!manager.Connect(target, 0)) {
+        LogStep(LogLevel::Warning, "usage-report", "usage report not sent: the server's address cannot be used",
+                {{"NVX_URL_HOST", HostOf(target)}, {"NVX_RESULT", "bad-address"}});
         return;
+    }
 
     UsageReportFields fields{operatorId, user, connection.apMac, connection.ssid, {}, std::nullopt};
     GetLocalIpAddress(localIp);
@@ -88,6 +94,8 @@ void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const 
     WipeString(body);
     if (!started) {
         manager.Close();
+        LogStep(LogLevel::Warning, "usage-report", "usage report not sent: the request cannot be started",
+                {{"NVX_URL_HOST", HostOf(target)}, {"NVX_RESULT", "not-started"}});
         return;
     }
 
@@ -105,4 +113,11 @@ void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const 
     }
     StopWorker(manager, kStopWait, keepAlive);
     manager.Close();
+    const bool sent = state == CREZOraHttpMgr::kSucceeded;
+    std::vector<LogField> logFields = RequestFields(manager, target);
+    logFields.push_back({"NVX_RESULT", sent ? "sent" : "failed"});
+    LogStep(sent ? LogLevel::Info : LogLevel::Warning, "usage-report",
+            std::string(sent ? "usage report sent" : "usage report failed") + " for " +
+                LogTextOf(SecretKind::UserName, user) + ": " + RequestOutcome(manager, sent),
+            std::move(logFields));
 }
