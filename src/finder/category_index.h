@@ -30,7 +30,6 @@ constexpr uint32_t kNoValue = UINT32_MAX;
 // Stands for the empty piece after an SSID list's last comma.
 constexpr uint32_t kEmptySsidPiece = UINT32_MAX - 1;
 
-class CRecordOrder;
 class CCategoryTexts;
 
 class CCategoryIndex {
