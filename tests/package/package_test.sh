@@ -15,7 +15,7 @@
 #    file, with python-dbusmock's polkitd granting what the actions grant
 #    the user at the screen. First polkit grants nothing: the start-up's
 #    rebuild is refused, text 120, exit 1, nothing written. Then the window
-#    driver reaches the offline page with the engine's sandbox on, and the
+#    driver reaches the offline page with the engine's sandbox on, and a
 #    renderer runs in user and PID namespaces of its own under a seccomp
 #    filter; the unpacked program itself starts, has its dashboard rebuilt by
 #    the helper and ends from its menu. The folder stays root's and closed
@@ -78,8 +78,11 @@ readelf --dynamic "$folder/libnvxwlan.so" | grep -q 'libnm\.so' || fail "libnvxw
 for binary in nuvella-connect nuvella-connect-helper libnvxwlan.so; do
   ! readelf --section-headers --wide "$folder/$binary" | grep -qE '\.symtab|\.debug_' || fail "$binary is not stripped"
 done
+# Readable by users, writable by root alone; the encoder's keys, where the
+# installation keeps them apart, for root alone.
 dpkg-deb --contents "$deb" | awk '{print $1, $2, $6}' | grep -v '^d' |
-  grep -vE '^-rw-r--r-- root/root|^-rwxr-xr-x root/root|^lrwxrwxrwx root/root \./usr/bin/nuvella-connect$' &&
+  grep -vE '^-rw-r--r-- root/root|^-rwxr-xr-x root/root|^lrwxrwxrwx root/root \./usr/bin/nuvella-connect$' |
+  grep -vx -- "-rw------- root/root ./$folder_in_package/keys.ini" &&
   fail "files that are not root's 0644/0755"
 
 # 3. The system's parts.
@@ -253,12 +256,16 @@ if ! as_user unshare --user --pid --fork true 2>/dev/null; then
   user_env+=(QTWEBENGINE_DISABLE_SANDBOX=1)
 fi
 
-# The renderer below process $1, once the engine has started one.
+# A renderer below process $1, once the engine has started one. Renderers
+# are forked by the engine's zygote inside its sandbox and keep the zygote's
+# command line: an engine process whose parent and grandparent are engine
+# processes too.
 renderer_below() {
-  ps -e -o pid=,ppid=,args= | awk -v top="$1" '
-    { parent[$1] = $2; if ($3 ~ /QtWebEngineProcess$/ && / --type=renderer( |$)/) renderers[$1] = 1 }
-    END { for (r in renderers) { p = r; while (p in parent && p != top && p > 1) p = parent[p]
-                                 if (p == top) { print r; exit } } }'
+  ps -e -o pid=,ppid=,comm= | awk -v top="$1" '
+    { parent[$1] = $2; engine[$1] = ($3 == "QtWebEngineProc") }
+    END { for (r in parent) { if (!engine[r] || !engine[parent[r]] || !engine[parent[parent[r]]]) continue
+                              p = r; while (p in parent && p != top && p > 1) p = parent[p]
+                              if (p == top) { print r; exit } } }'
 }
 # The process that started the engine's processes above renderer $1.
 engine_owner() {
@@ -288,7 +295,7 @@ check_sandboxed() {
 # The offline page, while the renderer is looked at in /proc: the driver
 # waits a second on the page before it takes its picture.
 run_env=(env QT_QPA_PLATFORM=xcb)
-as_user "${xvfb[@]}" "${run_env[@]}" timeout 180 "$driver" "$folder" screenshot "$work/offline.png" offline \
+as_user "${xvfb[@]}" "${run_env[@]}" timeout 180 "$driver" "$folder" screenshot "$user_home/offline.png" offline \
   >"$work/driver.out" 2>"$work/driver.err" &
 driver_run=$!
 renderer=
@@ -303,7 +310,7 @@ fi
 code=0
 wait "$driver_run" || code=$?
 [ "$code" -eq 0 ] || { cat "$work/driver.err" >&2; fail "the driver did not reach the offline page (exit code $code)"; }
-[ -s "$work/offline.png" ] || fail "no picture of the offline page"
+[ -s "$user_home/offline.png" ] || fail "no picture of the offline page"
 
 # The unpacked program: its dashboard, gone again, is rebuilt by the helper;
 # then File > Exit (the menu opens on its first item, Up wraps round to the

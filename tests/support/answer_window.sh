@@ -12,7 +12,13 @@ program=$1 expected=$2
 shift 2
 QT_QPA_PLATFORM=xcb timeout 120 "$program" 2>/dev/null &
 pid=$!
-win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nuvella Connect$' | head -n 1)
+# A search fails outright when a window goes away while it looks (the
+# engine makes and drops windows at start-up): it is tried again.
+win=
+for _ in 1 2 3; do
+  win=$(timeout 60 xdotool search --sync --onlyvisible --name '^Nuvella Connect$' 2>/dev/null | head -n 1)
+  [ -n "$win" ] && break
+done
 if [ -z "$win" ]; then
   echo "no window titled Nuvella Connect" >&2
   kill "$pid"; wait "$pid"; exit 10
