@@ -22,17 +22,10 @@ std::string Trim(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-}  // namespace
-
-std::optional<std::string> ReadSetting(const std::string& name)
-{
-    return ReadSettingIn(ToUtf8(GetExeFolder()), name);
-}
-
-std::optional<std::string> ReadSettingIn(const std::string& folder, const std::string& name)
+std::optional<std::string> ReadSettingFrom(const std::string& file, const std::string& name)
 {
     std::string content;
-    if (!ReadSmallFile(folder + "/settings.ini", kMaxSettingsBytes, content))
+    if (!ReadSmallFile(file, kMaxSettingsBytes, content))
         return std::nullopt;
     std::istringstream in(content);
     std::string line;
@@ -45,6 +38,23 @@ std::optional<std::string> ReadSettingIn(const std::string& folder, const std::s
             return Trim(trimmed.substr(equals + 1));
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadSetting(const std::string& name)
+{
+    return ReadSettingIn(ToUtf8(GetExeFolder()), name);
+}
+
+std::optional<std::string> ReadSettingIn(const std::string& folder, const std::string& name)
+{
+    return ReadSettingFrom(folder + "/settings.ini", name);
+}
+
+std::optional<std::string> ReadSecretSetting(const std::string& name)
+{
+    return ReadSettingFrom(ToUtf8(GetExeFolder()) + "/" + kSecretSettingsFile, name);
 }
 
 std::chrono::milliseconds ReadMillisecondsSettingIn(const std::string& folder, const std::string& name,

@@ -12,6 +12,12 @@ std::optional<std::string> ReadSetting(const std::string& name);
 // The same from the settings.ini of another folder (a library loaded from
 // the installation folder reads its own).
 std::optional<std::string> ReadSettingIn(const std::string& folder, const std::string& name);
+
+// The installation's secrets (the credential encoder's "key1" and "iv") lie
+// in a file of the same form beside settings.ini that only root can read,
+// since the window program, which reads settings.ini, runs as the user.
+inline constexpr char kSecretSettingsFile[] = "keys.ini";
+std::optional<std::string> ReadSecretSetting(const std::string& name);
 // A time in milliseconds from the settings.ini of the folder: fallback when
 // missing or not a positive whole number, at most longest.
 std::chrono::milliseconds ReadMillisecondsSettingIn(const std::string& folder, const std::string& name,

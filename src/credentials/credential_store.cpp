@@ -202,3 +202,8 @@ bool DeleteCredentials(const MachineStore& machine)
 {
     return machine.DeleteKey(kCredentialsKeyPath);
 }
+
+bool CredentialsKeyGone()
+{
+    return LocalMachineStore().KeyIsGone(kCredentialsKeyPath);
+}

@@ -52,3 +52,5 @@ bool LoadCredentials(const MachineStore& machine, std::u16string& user, std::u16
 // Removes the key; callers may ignore the result.
 bool DeleteCredentials();
 bool DeleteCredentials(const MachineStore& machine);
+// True only when the credential key's file does not exist.
+bool CredentialsKeyGone();

@@ -16,7 +16,7 @@ using KeyBytes = std::array<unsigned char, ORV_USERCRED_KEY_SIZE>;
 // Exactly 32 hex digits.
 bool ReadKeySetting(const char* name, KeyBytes& bytes)
 {
-    std::optional<std::string> text = ReadSetting(name);
+    std::optional<std::string> text = ReadSecretSetting(name);
     bool ok = text && text->size() == 2 * bytes.size();
     for (std::size_t i = 0; ok && i < bytes.size(); ++i) {
         const int high = HexDigitValue((*text)[2 * i]);

@@ -2,7 +2,7 @@
 // The user name given to the secure network for the operator whose user
 // names carry the password: local part, "|", the encrypted password in
 // base64, realm. The encoder's key and initialisation vector are the
-// installation's settings "key1" and "iv" (32 hex digits each).
+// installation's secret settings "key1" and "iv" (32 hex digits each).
 #include <string>
 #include <string_view>
 

@@ -44,6 +44,9 @@ struct HelperCall {
     InterfaceGuid interfaceGuid{};
     std::u16string user;
     std::u16string password;
+    // The caller's local account, from the bus daemon, never from the
+    // arguments: the secure network is made private to it.
+    std::string callerAccount;
 };
 
 // The call, or null with the reason when the method is unknown or an

@@ -40,12 +40,11 @@ bool PolkitAllows(const char* sender, HelperMethod method)
 
 }  // namespace
 
-bool IsCallerAuthorized(GDBusConnection* bus, const char* sender, HelperMethod method)
+bool IsCallerAuthorized(GDBusConnection* bus, const char* sender, HelperMethod method, guint32& callerUid)
 {
-    guint32 uid = 0;
-    if (!sender || !CallerUid(bus, sender, uid))
+    if (!sender || !CallerUid(bus, sender, callerUid))
         return false;
-    if (uid == ::geteuid())
+    if (callerUid == ::geteuid())
         return true;
     return PolkitAllows(sender, method);
 }

@@ -6,4 +6,5 @@
 
 #include "helper/call_arguments.h"
 
-bool IsCallerAuthorized(GDBusConnection* bus, const char* sender, HelperMethod method);
+// callerUid receives the caller's user id as the bus daemon knows it.
+bool IsCallerAuthorized(GDBusConnection* bus, const char* sender, HelperMethod method, guint32& callerUid);

@@ -5,8 +5,10 @@
 #include "app/text.h"
 #include "bus/helper_interface.h"
 #include "bus/helper_names.h"
+#include "helper/account_name.h"
 #include "helper/call_arguments.h"
 #include "helper/caller_check.h"
+#include "helper/local_operations.h"
 #include "helper/login_requests.h"
 #include "platform/codepage.h"
 
@@ -21,7 +23,7 @@ std::string Utf8(const std::u16string& text)
     return ToUtf8(text);
 }
 
-GVariant* RunCall(IPrivilegedOperations& operations, const HelperCall& call)
+GVariant* RunCall(CLocalOperations& operations, const HelperCall& call)
 {
     const StopFlag never{false};
     switch (call.method) {
@@ -53,7 +55,8 @@ GVariant* RunCall(IPrivilegedOperations& operations, const HelperCall& call)
         return g_variant_new("(us)", static_cast<guint32>(answer.outcome), Utf8(answer.redirect).c_str());
     }
     case HelperMethod::ProvisionSecureNetwork:
-        return g_variant_new("(b)", operations.ProvisionSecureNetwork(call.interfaceGuid, call.user, call.password));
+        return g_variant_new("(b)", operations.ProvisionSecureNetworkFor(call.callerAccount, call.interfaceGuid,
+                                                                         call.user, call.password));
     case HelperMethod::RemoveSecureNetwork: return g_variant_new("(b)", operations.RemoveSecureNetwork());
     }
     return nullptr;
@@ -61,7 +64,7 @@ GVariant* RunCall(IPrivilegedOperations& operations, const HelperCall& call)
 
 }  // namespace
 
-CHelperService::CHelperService(IPrivilegedOperations& operations, std::chrono::milliseconds idleTime)
+CHelperService::CHelperService(CLocalOperations& operations, std::chrono::milliseconds idleTime)
     : operations_(operations), idleTime_(idleTime)
 {
 }
@@ -129,11 +132,14 @@ void CHelperService::OnMethodCall(GDBusConnection* bus, const gchar* sender, con
     g_object_ref(bus);
     // polkit may wait for the user, and the work for the network.
     std::thread([service, bus, caller, call, invocation] {
-        if (!IsCallerAuthorized(bus, caller.c_str(), call->method))
+        guint32 callerUid = 0;
+        if (!IsCallerAuthorized(bus, caller.c_str(), call->method, callerUid)) {
             g_dbus_method_invocation_return_dbus_error(invocation, kHelperNotAuthorized,
                                                        "The caller is not allowed to do this.");
-        else
+        } else {
+            call->callerAccount = AccountName(callerUid);
             g_dbus_method_invocation_return_value(invocation, RunCall(service->operations_, *call));
+        }
         g_object_unref(bus);
         g_idle_add(&CHelperService::OnCallEnded, service);
     }).detach();

@@ -6,11 +6,11 @@
 
 #include <chrono>
 
-#include "bus/privileged_operations.h"
+class CLocalOperations;
 
 class CHelperService {
 public:
-    CHelperService(IPrivilegedOperations& operations, std::chrono::milliseconds idleTime);
+    CHelperService(CLocalOperations& operations, std::chrono::milliseconds idleTime);
     ~CHelperService();
     CHelperService(const CHelperService&) = delete;
     CHelperService& operator=(const CHelperService&) = delete;
@@ -31,7 +31,7 @@ private:
     void StartIdleTimer();
     void StopIdleTimer();
 
-    IPrivilegedOperations& operations_;
+    CLocalOperations& operations_;
     std::chrono::milliseconds idleTime_;
     GMainLoop* loop_ = nullptr;
     GDBusConnection* bus_ = nullptr;

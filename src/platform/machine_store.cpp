@@ -299,3 +299,10 @@ bool MachineStore::DeleteKey(std::u16string_view path) const
     SyncFolder(folder_);
     return true;
 }
+
+bool MachineStore::KeyIsGone(std::u16string_view path) const
+{
+    const std::filesystem::path file = KeyFile(path);
+    struct stat status {};
+    return !file.empty() && ::lstat(file.c_str(), &status) != 0 && errno == ENOENT;
+}

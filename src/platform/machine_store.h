@@ -62,6 +62,9 @@ public:
     // Opens an existing key; creates nothing.
     std::optional<MachineKey> OpenKey(std::u16string_view path) const;
     bool DeleteKey(std::u16string_view path) const;
+    // True only when no file of the key exists: one that cannot be read or
+    // removed is still there.
+    bool KeyIsGone(std::u16string_view path) const;
 
     // The file of a key path ("Software\Orvanis\NVxConnect"): separators at
     // "\", A-Z folded, every character outside a-z, 0-9, "_" and "-" written

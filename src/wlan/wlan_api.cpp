@@ -98,6 +98,8 @@ CWlanApi::CWlanApi()
     Resolve(module_, "WlanQueryInterface", queryInterface_);
     Resolve(module_, "WlanSetProfile", setProfile_);
     Resolve(module_, "WlanDeleteProfile", deleteProfile_);
+    Resolve(module_, "NvxWlanSetProfileUser", setProfileUser_);
+    Resolve(module_, "NvxWlanDeleteProfileEverywhere", deleteProfileEverywhere_);
 }
 
 CWlanApi::~CWlanApi()
@@ -179,7 +181,8 @@ bool CWlanApi::EnumerateInterfaces(std::vector<WlanInterfaceRecord>& interfaces)
 }
 
 bool CWlanApi::ProvisionSecureNetwork(const InterfaceGuid& interfaceGuid, std::u16string_view user,
-                                      std::u16string_view password, const CContentManager& content) const
+                                      std::u16string_view password, const CContentManager& content,
+                                      const std::string& account) const
 {
     if (!SaveCredentials(kCredentialsKeyPath, user, password))
         return false;
@@ -187,7 +190,9 @@ bool CWlanApi::ProvisionSecureNetwork(const InterfaceGuid& interfaceGuid, std::u
     bool provisioned = ToNetworkUserName(content, password, networkUser);
     if (provisioned) {
         const ClientHandle client(*this);
-        provisioned = client && SetSecureProfile(client, interfaceGuid, networkUser, password);
+        provisioned = client &&
+                      (account.empty() || !setProfileUser_ || setProfileUser_(client.Get(), account.c_str()) == 0) &&
+                      SetSecureProfile(client, interfaceGuid, networkUser, password);
     }
     WipeString(networkUser);
     return provisioned;
@@ -212,22 +217,6 @@ bool CWlanApi::SetSecureProfile(const ClientHandle& client, const InterfaceGuid&
     return userDataSet;
 }
 
-namespace {
-
-// A key that was never stored counts as deleted; one that stays when it
-// could not be deleted is a failure the user must hear of.
-bool CredentialsRemain()
-{
-    std::u16string user;
-    std::u16string password;
-    const bool remain = LoadCredentials(user, password);
-    WipeString(user);
-    WipeString(password);
-    return remain;
-}
-
-}  // namespace
-
 bool CWlanApi::RemoveSecureNetwork() const
 {
     bool removed = false;
@@ -237,9 +226,15 @@ bool CWlanApi::RemoveSecureNetwork() const
         if (!client)
             return false;
         removed = DeleteSecureProfiles(client);
+        // Adapters not plugged in today are in no interface list.
+        if (deleteProfileEverywhere_ &&
+            deleteProfileEverywhere_(client.Get(), Units(kSecureNetworkProfile)) != 0)
+            removed = false;
     }
+    // A key that was never stored counts as deleted; one that could not be
+    // deleted, or read, is a failure the user must hear of.
     if (removed && !DeleteCredentials())
-        removed = !CredentialsRemain();
+        removed = CredentialsKeyGone();
     return removed;
 }
 

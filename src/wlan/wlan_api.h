@@ -4,10 +4,10 @@
 // so the program starts without it and the service then reads as absent.
 // Each owner keeps its own binding; every call opens and closes its own
 // client handle.
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
-
-#include <memory>
 
 #include "platform/wlan/nvxwlan.h"
 #include "wlan/wlan_connection_info.h"
@@ -38,10 +38,14 @@ public:
     // Saves the credentials, then installs the profile template on the
     // interface with the user's EAP data ("oakcell" users give their encoded
     // name). True when both were set; the credentials stay saved either way.
+    // With an account, a provider that can makes the profile private to that
+    // local user (one that cannot keeps no secret beyond its own files).
     bool ProvisionSecureNetwork(const InterfaceGuid& interfaceGuid, std::u16string_view user,
-                                std::u16string_view password, const CContentManager& content) const;
-    // Deletes the profile from every interface that has it; when none
-    // refused, the saved credentials are deleted too.
+                                std::u16string_view password, const CContentManager& content,
+                                const std::string& account = {}) const;
+    // Deletes the profile from every interface that has it, and where the
+    // provider can, from adapters not plugged in; when none refused, the
+    // saved credentials are deleted too. True only when neither is left.
     bool RemoveSecureNetwork() const;
 
 private:
@@ -80,4 +84,7 @@ private:
     WlanQueryInterfaceFn queryInterface_ = nullptr;
     WlanSetProfileFn setProfile_ = nullptr;
     WlanDeleteProfileFn deleteProfile_ = nullptr;
+    // Optional: absent from providers that cannot.
+    NvxWlanSetProfileUserFn setProfileUser_ = nullptr;
+    NvxWlanDeleteProfileEverywhereFn deleteProfileEverywhere_ = nullptr;
 };

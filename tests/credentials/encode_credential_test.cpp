@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/paths.h"
+#include "app/settings.h"
 #include "orvsr/usercred.h"
 #include "support/temp_folder.h"
 
@@ -17,12 +18,12 @@ const char kIv[] = "000102030405060708090a0b0c0d0e0f";
 
 class EncodeCredentialTest : public ::testing::Test {
 protected:
-    void SetUp() override { WriteSettings(std::string("key1=") + kKey1 + "\niv = " + kIv + "\n"); }
+    void SetUp() override { WriteKeys(std::string("key1=") + kKey1 + "\niv = " + kIv + "\n"); }
     void TearDown() override { SetExePathForTesting({}); }
 
-    void WriteSettings(const std::string& text)
+    void WriteKeys(const std::string& text)
     {
-        install_.Write("settings.ini", text);
+        install_.Write(kSecretSettingsFile, text);
         SetExePathForTesting(install_.Wide() + u"/nuvella-connect");
     }
 
@@ -113,7 +114,7 @@ TEST_F(EncodeCredentialTest, MissingOrMalformedKeysFail)
         std::string("key1=\niv=") + kIv + "\n",
     };
     for (const auto& text : settings) {
-        WriteSettings(text);
+        WriteKeys(text);
         std::u16string output = u"unchanged";
         EXPECT_FALSE(EncodeCredential(output, u"user@realm", u"secret")) << text;
         EXPECT_FALSE(EncodeCredential(output, u"user@realm", u"")) << text;

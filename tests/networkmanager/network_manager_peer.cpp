@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <NetworkManager.h>
+
 #include "support/wait_for.h"
 
 namespace {
@@ -91,16 +93,44 @@ std::string NetworkManagerPeer::AddWifiDevice(const std::string& interfaceName, 
     return path;
 }
 
-void NetworkManagerPeer::Associate(const std::string& device, const std::string& ssid, const std::string& bssid)
+std::string NetworkManagerPeer::AddAccessPoint(const std::string& device, const std::string& ssid,
+                                               const std::string& bssid, unsigned securityFlags)
 {
-    // Infrastructure mode, 2.4 GHz, 54 Mbit/s, full strength, WPA2-Enterprise.
+    // Infrastructure mode, 2.4 GHz, 54 Mbit/s, full strength.
     const GVariantPointer answer =
         Call(kMockPath, kMockInterface, "AddAccessPoint",
              g_variant_new("(ssssuuuyu)", device.c_str(), ("ap_" + device.substr(device.rfind('/') + 1)).c_str(),
-                           ssid.c_str(), bssid.c_str(), 2u, 2437u, 54000u, guchar(100), 0x200u));
+                           ssid.c_str(), bssid.c_str(), 2u, 2437u, 54000u, guchar(100), securityFlags));
     const gchar* accessPoint = nullptr;
     g_variant_get(answer.get(), "(&s)", &accessPoint);
-    Call(kMockPath, kMockInterface, "SetActiveAccessPoint", g_variant_new("(oo)", device.c_str(), accessPoint));
+    return accessPoint;
+}
+
+void NetworkManagerPeer::Associate(const std::string& device, const std::string& ssid, const std::string& bssid)
+{
+    const std::string accessPoint = AddAccessPoint(device, ssid, bssid, NM_802_11_AP_SEC_KEY_MGMT_802_1X);
+    Call(kMockPath, kMockInterface, "SetActiveAccessPoint",
+         g_variant_new("(oo)", device.c_str(), accessPoint.c_str()));
+}
+
+std::string NetworkManagerPeer::AddConnection(GVariant* settings)
+{
+    const GVariantPointer answer = Call(kSettingsPath, kSettingsInterface, "AddConnection",
+                                        g_variant_new_tuple(&settings, 1));
+    const gchar* path = nullptr;
+    g_variant_get(answer.get(), "(&o)", &path);
+    return path;
+}
+
+void NetworkManagerPeer::UnplugDevice(const std::string& device)
+{
+    Call(kMockPath, kMockInterface, "UnplugDevice", g_variant_new("(o)", device.c_str()));
+}
+
+void NetworkManagerPeer::SetDeviceProperty(const std::string& device, const char* name, GVariant* value)
+{
+    Call(kMockPath, kMockInterface, "SetProperty",
+         g_variant_new("(sssv)", device.c_str(), "org.freedesktop.NetworkManager.Device", name, value));
 }
 
 void NetworkManagerPeer::RefuseWrites()

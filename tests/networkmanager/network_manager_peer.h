@@ -15,6 +15,7 @@
 
 // NetworkManager's device states the tests use.
 inline constexpr unsigned kDeviceDisconnected = 30;
+inline constexpr unsigned kDeviceUnavailable = 20;
 inline constexpr unsigned kDeviceActivated = 100;
 
 class NetworkManagerPeer {
@@ -32,8 +33,21 @@ public:
 
     // A Wi-Fi device; returns its object path.
     std::string AddWifiDevice(const std::string& interfaceName, unsigned state);
-    // An access point seen by the device, made its active one.
+    // An access point seen by the device, with those security flags
+    // (NM80211ApSecurityFlags, as both its WPA and RSN flags); returns its
+    // object path.
+    std::string AddAccessPoint(const std::string& device, const std::string& ssid, const std::string& bssid,
+                               unsigned securityFlags);
+    // A WPA2-Enterprise access point seen by the device, made its active one.
     void Associate(const std::string& device, const std::string& ssid, const std::string& bssid);
+    // A saved connection of someone else's making (a{sa{sv}}, consumed);
+    // returns its object path.
+    std::string AddConnection(GVariant* settings);
+
+    // The device goes, as an adapter unplugged; its connections stay.
+    void UnplugDevice(const std::string& device);
+    // A device property of the Device interface (Managed, State, ...).
+    void SetDeviceProperty(const std::string& device, const char* name, GVariant* value);
 
     // The peer refuses every write, one connection's delete, or answers
     // writes only after that many seconds.

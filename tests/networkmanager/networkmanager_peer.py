@@ -6,7 +6,8 @@ NetworkManager template, plus what it lacks and the provider uses.
 - Secrets as NetworkManager keeps them: GetSettings leaves them out,
   GetSecrets(setting) hands them back.
 - Test switches on the mock interface: RefuseWrites, RefuseDelete(path),
-  StallWrites(seconds), SetActiveAccessPoint(device, access point).
+  StallWrites(seconds), SetActiveAccessPoint(device, access point),
+  UnplugDevice(device).
 '''
 import time
 
@@ -136,3 +137,15 @@ def SetActiveAccessPoint(_self, device_path, access_point_path):
     if 'ActiveAccessPoint' not in device.props[WIRELESS_DEVICE_IFACE]:
         device.AddProperty(WIRELESS_DEVICE_IFACE, 'ActiveAccessPoint', dbus.ObjectPath('/'))
     device.Set(WIRELESS_DEVICE_IFACE, 'ActiveAccessPoint', dbus.ObjectPath(access_point_path))
+
+
+@dbus.service.method(MOCK_IFACE, in_signature='o', out_signature='')
+def UnplugDevice(_self, device_path):
+    manager = dbusmock.get_object(base.MANAGER_OBJ)
+    devices = manager.Get(base.MANAGER_IFACE, 'Devices')
+    devices.remove(dbus.ObjectPath(device_path))
+    manager.Set(base.MANAGER_IFACE, 'Devices', devices)
+    manager.EmitSignal(base.MANAGER_IFACE, 'DeviceRemoved', 'o', [device_path])
+    main = dbusmock.get_object(MAIN_OBJ)
+    main.object_manager_emit_removed(device_path)
+    main.RemoveObject(device_path)

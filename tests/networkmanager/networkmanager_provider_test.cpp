@@ -1,12 +1,16 @@
 // The NetworkManager provider through the WLAN binding, as the program uses
 // it, against NetworkManager played by python-dbusmock on a private system
 // bus: interfaces and the current connection, provisioning the secure
-// network, removing it, and a peer that is absent, refuses or stalls.
+// network, removing it, a peer that is absent, refuses or stalls, and a
+// desktop shared with other users and their own networks.
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,7 +20,12 @@
 #include "app/text.h"
 #include "credentials/credential_store.h"
 #include "credentials/encode_credential.h"
+#include "helper/account_name.h"
+#include "helper/local_operations.h"
+#include "http/clock.h"
 #include "network_manager_peer.h"
+#include "platform/wlan/networkmanager/interface_description.h"
+#include "platform/wlan/networkmanager/network_manager_client.h"
 #include "support/provisioning_installation.h"
 #include "wlan/wlan_api.h"
 
@@ -273,4 +282,172 @@ TEST_F(NetworkManagerTest, WithoutNetworkManagerTheServiceIsAbsent)
     std::vector<WlanInterfaceRecord> interfaces;
     EXPECT_FALSE(api.EnumerateInterfaces(interfaces));
     EXPECT_FALSE(api.RemoveSecureNetwork());
+}
+
+namespace {
+
+// Someone else's "Davidudi": the user's own network, never ours to touch.
+GVariant* UsersOwnConnection(const char* interfaceName, const char* privateTo)
+{
+    const GObjectPointer<NMConnection> connection(nm_simple_connection_new());
+    NMSetting* settings = nm_setting_connection_new();
+    char* uuid = nm_utils_uuid_generate();
+    g_object_set(settings, NM_SETTING_CONNECTION_ID, "Davidudi", NM_SETTING_CONNECTION_UUID, uuid,
+                 NM_SETTING_CONNECTION_TYPE, NM_SETTING_WIRELESS_SETTING_NAME, NM_SETTING_CONNECTION_INTERFACE_NAME,
+                 interfaceName, nullptr);
+    g_free(uuid);
+    if (privateTo)
+        nm_setting_connection_add_permission(NM_SETTING_CONNECTION(settings), "user", privateTo, nullptr);
+    nm_connection_add_setting(connection.get(), settings);
+    NMSetting* wireless = nm_setting_wireless_new();
+    GBytes* ssid = g_bytes_new_static("Davidudi", 8);
+    g_object_set(wireless, NM_SETTING_WIRELESS_SSID, ssid, nullptr);
+    g_bytes_unref(ssid);
+    nm_connection_add_setting(connection.get(), wireless);
+    return nm_connection_to_dbus(connection.get(), NM_CONNECTION_SERIALIZE_ALL);
+}
+
+// The provider's own connections: those carrying its mark.
+std::vector<std::string> OwnConnections(NetworkManagerPeer& peer)
+{
+    std::vector<std::string> own;
+    for (const std::string& path : peer.Connections()) {
+        const GVariantPointer settings = peer.Settings(path);
+        const GVariantPointer user(g_variant_lookup_value(settings.get(), "user", G_VARIANT_TYPE("a{sv}")));
+        const GVariantPointer data(user ? g_variant_lookup_value(user.get(), "data", G_VARIANT_TYPE("a{ss}")) : nullptr);
+        const char* mark = nullptr;
+        if (data && g_variant_lookup(data.get(), "example.nuvella.connect.owner", "&s", &mark) &&
+            std::string(mark) == "1")
+            own.push_back(path);
+    }
+    return own;
+}
+
+// Whether libnm, as NetworkManager's clients do, finds the connection fit
+// for the device's only access point.
+bool AccessPointAccepts(const std::string& interfaceName, GVariant* settings)
+{
+    uint32_t error = 0;
+    const std::unique_ptr<NetworkManagerClient> client =
+        NetworkManagerClient::Connect(std::chrono::seconds(5), error);
+    if (!client)
+        return false;
+    const NetworkManagerClient::Call call(*client, std::chrono::seconds(5));
+    NMDevice* device = nm_client_get_device_by_iface(client->Objects(), interfaceName.c_str());
+    const GPtrArray* accessPoints = device ? nm_device_wifi_get_access_points(NM_DEVICE_WIFI(device)) : nullptr;
+    const GObjectPointer<NMConnection> connection(nm_simple_connection_new_from_dbus(settings, nullptr));
+    return accessPoints && accessPoints->len == 1 && connection &&
+           nm_access_point_connection_valid(NM_ACCESS_POINT(accessPoints->pdata[0]), connection.get());
+}
+
+}  // namespace
+
+// The secure network on a shared desktop: private to the user who ran the
+// wizard, marked as ours, preferred, joining mixed-mode access points, and
+// never touching a user's own "Davidudi"; Remove leaves nothing of ours.
+TEST_F(NetworkManagerTest, OurConnectionOnASharedDesktop)
+{
+    struct Scene {
+        NetworkManagerPeer& peer;
+        ProvisioningInstallation& setup;
+        CWlanApi& wlan;
+        CLocalOperations& helper;
+        const std::string& wlan0;
+        const InterfaceGuid& guid;
+    };
+    struct Row {
+        std::string what;
+        std::function<void(Scene&)> run;
+    };
+    const std::string account = AccountName(::geteuid());
+    ASSERT_FALSE(account.empty());
+    const Row rows[] = {
+        {"private to the wizard's user, marked, preferred, no group cipher pinned",
+         [&](Scene& s) {
+             // WPA/WPA2 mixed mode: pairwise CCMP or TKIP, group TKIP.
+             s.peer.AddAccessPoint(s.wlan0, "Davidudi", "00:1a:2b:3c:4d:5e",
+                                   NM_802_11_AP_SEC_KEY_MGMT_802_1X | NM_802_11_AP_SEC_PAIR_CCMP |
+                                       NM_802_11_AP_SEC_PAIR_TKIP | NM_802_11_AP_SEC_GROUP_TKIP);
+             ASSERT_TRUE(s.helper.ProvisionSecureNetwork(s.guid, u"alice@partner.org", u"secret"));
+             const std::vector<std::string> own = OwnConnections(s.peer);
+             ASSERT_EQ(own.size(), 1u);
+             const GVariantPointer settings = s.peer.Settings(own[0]);
+             EXPECT_EQ(StringListValue(settings.get(), "connection", "permissions"),
+                       std::vector<std::string>{"user:" + account + ":"});
+             const GVariantPointer priority(g_variant_lookup_value(
+                 GVariantPointer(g_variant_lookup_value(settings.get(), "connection", G_VARIANT_TYPE("a{sv}"))).get(),
+                 "autoconnect-priority", G_VARIANT_TYPE_INT32));
+             ASSERT_TRUE(priority);
+             EXPECT_GT(g_variant_get_int32(priority.get()), 0);
+             EXPECT_EQ(StringListValue(settings.get(), "802-11-wireless-security", "pairwise"),
+                       std::vector<std::string>{"ccmp"});
+             EXPECT_FALSE(HasValue(settings.get(), "802-11-wireless-security", "group"));
+             EXPECT_TRUE(AccessPointAccepts("wlan0", settings.get()));
+         }},
+        {"a user's own Davidudi, bound, unbound or private, outlives provisioning and Remove",
+         [&](Scene& s) {
+             std::vector<std::pair<std::string, GVariantPointer>> theirs;
+             for (const auto& [boundTo, privateTo] : {std::pair<const char*, const char*>{"wlan0", nullptr},
+                                                      {nullptr, nullptr},
+                                                      {"wlan0", "bob"}}) {
+                 const std::string path = s.peer.AddConnection(UsersOwnConnection(boundTo, privateTo));
+                 theirs.emplace_back(path, s.peer.Settings(path));
+             }
+             ASSERT_TRUE(s.helper.ProvisionSecureNetwork(s.guid, u"alice@partner.org", u"secret"));
+             ASSERT_TRUE(s.helper.ProvisionSecureNetwork(s.guid, u"alice@partner.org", u"secret2"));
+             EXPECT_EQ(OwnConnections(s.peer).size(), 1u);
+             EXPECT_TRUE(s.helper.RemoveSecureNetwork());
+             EXPECT_TRUE(OwnConnections(s.peer).empty());
+             ASSERT_EQ(s.peer.Connections().size(), theirs.size());
+             for (const auto& [path, settings] : theirs)
+                 EXPECT_TRUE(g_variant_equal(s.peer.Settings(path).get(), settings.get())) << path;
+         }},
+        {"Remove deletes ours on an adapter not plugged in today",
+         [&](Scene& s) {
+             const std::string wlan1 = s.peer.AddWifiDevice("wlan1", kDeviceDisconnected);
+             const std::vector<InterfaceGuid> guids = s.setup.Guids();
+             ASSERT_EQ(guids.size(), 2u);
+             ASSERT_TRUE(s.helper.ProvisionSecureNetwork(guids[1], u"alice@partner.org", u"secret"));
+             s.peer.UnplugDevice(wlan1);
+             EXPECT_TRUE(s.helper.RemoveSecureNetwork());
+             EXPECT_TRUE(s.peer.Connections().empty());
+             EXPECT_FALSE(SavedCredentials());
+         }},
+        {"a key file that cannot be removed fails Remove",
+         [&](Scene& s) {
+             ASSERT_TRUE(s.helper.ProvisionSecureNetwork(s.guid, u"alice@partner.org", u"secret"));
+             const fs::path keyFile = LocalMachineStore().KeyFile(kCredentialsKeyPath);
+             fs::remove(keyFile);
+             fs::create_directories(keyFile / "held");
+             EXPECT_FALSE(s.helper.RemoveSecureNetwork());
+             EXPECT_TRUE(OwnConnections(s.peer).empty());
+             fs::remove_all(keyFile);
+         }},
+        {"the networks page lists managed, available adapters by hardware and interface name",
+         [&](Scene& s) {
+             s.peer.AddWifiDevice("wlan1", kDeviceUnavailable);
+             const std::string wlan2 = s.peer.AddWifiDevice("wlan2", kDeviceDisconnected);
+             s.peer.SetDeviceProperty(wlan2, "Managed", g_variant_new_boolean(FALSE));
+             std::vector<WlanInterfaceRecord> interfaces;
+             ASSERT_TRUE(s.wlan.EnumerateInterfaces(interfaces));
+             ASSERT_EQ(interfaces.size(), 1u);
+             EXPECT_EQ(interfaces[0].description, u"wlan0");
+             EXPECT_EQ(DescribeInterface("Intel Corporation", "Wireless 8265 / 8275", "wlp2s0"),
+                       "Intel Corporation Wireless 8265 / 8275 (wlp2s0)");
+             EXPECT_EQ(DescribeInterface(nullptr, "", "wlp2s0"), "wlp2s0");
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        peer.Stop();
+        ASSERT_TRUE(peer.Start());
+        DeleteCredentials();
+        const std::string wlan0 = peer.AddWifiDevice("wlan0", kDeviceDisconnected);
+        const std::vector<InterfaceGuid> guids = setup.Guids();
+        ASSERT_EQ(guids.size(), 1u);
+        CWlanApi wlan;
+        CLocalOperations helper(setup.content, wlan, SystemClock());
+        Scene scene{peer, setup, wlan, helper, wlan0, guids[0]};
+        row.run(scene);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/settings.h"
 #include "app/text.h"
 #include "credentials/credential_store.h"
 #include "wlan/profile_template.h"
@@ -47,6 +48,7 @@ ProvisioningInstallation::ProvisioningInstallation(const std::string& oakcellId,
     ReplaceAll(settings, "machineStore=/var/lib/nuvella-connect", "machineStore=" + store.string());
     EXPECT_NE(settings.find(store.string()), std::string::npos);
     installation.Write("settings.ini", settings + extraSettings);
+    installation.Write(kSecretSettingsFile, ReadWholeFile(kShippedInstallation / kSecretSettingsFile));
     installation.Write(ToUtf8(kProfileTemplateFile), ShippedProfileTemplate());
     EXPECT_TRUE(content.LoadConfig());
 }

@@ -1,8 +1,9 @@
 #pragma once
 // A test installation for provisioning the secure network: a third provider
 // (the given id, realm "OakCell.Example", whose users give their encoded
-// name), the shipped settings with the machine store in a folder of its own
-// inside and any extra settings lines, and the shipped profile template.
+// name), the shipped settings and keys with the machine store in a folder of
+// its own inside and any extra settings lines, and the shipped profile
+// template.
 // The WLAN provider is the test's to add.
 #include <filesystem>
 #include <optional>

@@ -119,6 +119,15 @@ NVXWLAN_API uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uin
                                                   const uint16_t* strEapXmlUserData, void* pReserved);
 NVXWLAN_API void WlanFreeMemory(void* pMemory);
 
+/* Optional calls beyond the WLAN API: a provider may leave them out, and the
+ * binding then does without. */
+/* The profiles written on this handle from now on belong to that local
+ * account alone (its name, UTF-8). */
+NVXWLAN_API uint32_t NvxWlanSetProfileUser(void* hClientHandle, const char* szAccountName);
+/* Deletes the named profile from every interface the service knows it on,
+ * also those of adapters not plugged in; 0 once none is left. */
+NVXWLAN_API uint32_t NvxWlanDeleteProfileEverywhere(void* hClientHandle, const uint16_t* strProfileName);
+
 /* The entry points as the binding resolves them by name. */
 typedef uint32_t (*WlanOpenHandleFn)(uint32_t, void*, uint32_t*, void**);
 typedef uint32_t (*WlanCloseHandleFn)(void*, void*);
@@ -132,6 +141,8 @@ typedef uint32_t (*WlanDeleteProfileFn)(void*, const uint8_t*, const uint16_t*, 
 typedef uint32_t (*WlanSetProfileEapXmlUserDataFn)(void*, const uint8_t*, const uint16_t*, uint32_t,
                                                    const uint16_t*, void*);
 typedef void (*WlanFreeMemoryFn)(void*);
+typedef uint32_t (*NvxWlanSetProfileUserFn)(void*, const char*);
+typedef uint32_t (*NvxWlanDeleteProfileEverywhereFn)(void*, const uint16_t*);
 
 #ifdef __cplusplus
 }
@@ -148,4 +159,6 @@ static_assert(std::is_same_v<WlanGetProfileFn, decltype(&WlanGetProfile)>);
 static_assert(std::is_same_v<WlanDeleteProfileFn, decltype(&WlanDeleteProfile)>);
 static_assert(std::is_same_v<WlanSetProfileEapXmlUserDataFn, decltype(&WlanSetProfileEapXmlUserData)>);
 static_assert(std::is_same_v<WlanFreeMemoryFn, decltype(&WlanFreeMemory)>);
+static_assert(std::is_same_v<NvxWlanSetProfileUserFn, decltype(&NvxWlanSetProfileUser)>);
+static_assert(std::is_same_v<NvxWlanDeleteProfileEverywhereFn, decltype(&NvxWlanDeleteProfileEverywhere)>);
 #endif

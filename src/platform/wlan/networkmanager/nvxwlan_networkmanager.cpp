@@ -6,12 +6,17 @@
 //   derives from the interface name. An interface counts as connected only
 //   with an active access point, whose SSID and BSSID are the current
 //   connection.
-// - A profile is a system connection bound to its interface and named as
-//   the profile. NetworkManager takes no PEAP connection without an
-//   identity, so a set profile waits on its handle for its EAP user data;
-//   both reach NetworkManager in one write, saved to disk, replacing a
-//   connection of the same name on that interface. Nothing is written for
-//   a profile whose user data never comes, and nothing half.
+// - Interfaces are the Wi-Fi devices NetworkManager manages and that are
+//   not unavailable; the description names the hardware and the interface.
+// - A profile is a system connection bound to its interface, named as the
+//   profile and marked as ours. Only marked connections are ever read,
+//   replaced or deleted: a user's own network of that name is left alone.
+//   NetworkManager takes no PEAP connection without an identity, so a set
+//   profile waits on its handle for its EAP user data; both reach
+//   NetworkManager in one write, saved to disk, replacing our connection of
+//   the same name on that interface. Nothing is written for a profile whose
+//   user data never comes, and nothing half. A handle given an account
+//   (NvxWlanSetProfileUser) writes connections private to that user.
 // - Bound: every call, opening a handle included, gives up after the
 //   "networkManagerTimeout" setting (settings.ini beside the provider) in
 //   milliseconds, 5000 when unset, cancels what it waits for and answers
@@ -30,6 +35,7 @@
 #include "app/settings.h"
 #include "platform/wlan/interface_guid.h"
 #include "platform/wlan/networkmanager/eap_user_credentials.h"
+#include "platform/wlan/networkmanager/interface_description.h"
 #include "platform/wlan/networkmanager/network_manager_client.h"
 #include "platform/wlan/networkmanager/secure_connection.h"
 #include "platform/wlan/networkmanager/secure_profile.h"
@@ -50,6 +56,8 @@ struct PendingProfile {
 struct OpenClient {
     std::unique_ptr<NetworkManagerClient> client;
     std::vector<PendingProfile> pending;
+    // The local account the connections written on this handle belong to.
+    std::string account;
 };
 
 std::mutex& Lock()
@@ -85,13 +93,17 @@ OpenClient* FindClient(void* handle)
     return found == OpenHandles().end() ? nullptr : &found->second;
 }
 
+// The Wi-Fi devices NetworkManager can use: managed, and not unavailable
+// (no firmware, switched off by rfkill, ...).
 std::vector<NMDeviceWifi*> WifiDevices(NMClient* objects)
 {
     std::vector<NMDeviceWifi*> devices;
     const GPtrArray* all = nm_client_get_devices(objects);
     for (guint i = 0; all && i < all->len; ++i) {
-        if (NM_IS_DEVICE_WIFI(all->pdata[i]))
-            devices.push_back(NM_DEVICE_WIFI(all->pdata[i]));
+        auto* device = static_cast<NMDevice*>(all->pdata[i]);
+        if (NM_IS_DEVICE_WIFI(device) && nm_device_get_managed(device) &&
+            nm_device_get_state(device) > NM_DEVICE_STATE_UNAVAILABLE)
+            devices.push_back(NM_DEVICE_WIFI(device));
     }
     return devices;
 }
@@ -112,18 +124,10 @@ NMDeviceWifi* FindDevice(NMClient* objects, const uint8_t* guid)
     return nullptr;
 }
 
-// "vendor product" as the system knows the hardware, else the interface name.
 std::string Description(NMDeviceWifi* device)
 {
-    const char* vendor = nm_device_get_vendor(NM_DEVICE(device));
-    const char* product = nm_device_get_product(NM_DEVICE(device));
-    std::string description = vendor ? vendor : "";
-    if (product && *product) {
-        if (!description.empty())
-            description += ' ';
-        description += product;
-    }
-    return description.empty() ? InterfaceName(device) : description;
+    return DescribeInterface(nm_device_get_vendor(NM_DEVICE(device)), nm_device_get_product(NM_DEVICE(device)),
+                             InterfaceName(device));
 }
 
 uint32_t InterfaceState(NMDeviceWifi* device)
@@ -159,19 +163,29 @@ void ParseBssid(const char* text, uint8_t (&bssid)[6])
         std::memcpy(bssid, parsed, sizeof bssid);
 }
 
-// The system connection of that name bound to the device's interface.
-NMRemoteConnection* FindConnection(NMClient* objects, NMDeviceWifi* device, const std::string& name)
+// Our connections of that name; with an interface, only the one bound to it.
+std::vector<NMRemoteConnection*> OwnConnections(NMClient* objects, const std::string& name,
+                                                const std::string* interfaceName)
 {
-    const std::string interfaceName = InterfaceName(device);
+    std::vector<NMRemoteConnection*> found;
     const GPtrArray* connections = nm_client_get_connections(objects);
     for (guint i = 0; connections && i < connections->len; ++i) {
         auto* connection = NM_CONNECTION(connections->pdata[i]);
         const char* id = nm_connection_get_id(connection);
         const char* boundTo = nm_connection_get_interface_name(connection);
-        if (id && boundTo && name == id && interfaceName == boundTo)
-            return NM_REMOTE_CONNECTION(connection);
+        if (id && name == id && IsOwnConnection(connection) &&
+            (!interfaceName || (boundTo && *interfaceName == boundTo)))
+            found.push_back(NM_REMOTE_CONNECTION(connection));
     }
-    return nullptr;
+    return found;
+}
+
+// Our connection of that name bound to the device's interface.
+NMRemoteConnection* FindConnection(NMClient* objects, NMDeviceWifi* device, const std::string& name)
+{
+    const std::string interfaceName = InterfaceName(device);
+    const std::vector<NMRemoteConnection*> found = OwnConnections(objects, name, &interfaceName);
+    return found.empty() ? nullptr : found.front();
 }
 
 std::vector<PendingProfile>::iterator FindPending(OpenClient& open, const uint8_t* guid, const std::string& name)
@@ -212,7 +226,8 @@ bool CanBecomeConnection(const SecureNetworkProfile& profile, const std::string&
     standIn.identity = "user";
     char* uuid = nm_utils_uuid_generate();
     uint32_t error = 0;
-    const bool built = BuildSecureConnection(profile, interfaceName, uuid, SecureNetworkCaFile(), standIn, error) != nullptr;
+    const bool built =
+        BuildSecureConnection(profile, interfaceName, uuid, SecureNetworkCaFile(), standIn, "", error) != nullptr;
     g_free(uuid);
     return built;
 }
@@ -398,8 +413,9 @@ uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInter
             const std::string uuid = existing ? nm_connection_get_uuid(NM_CONNECTION(existing)) : newUuid;
             g_free(newUuid);
             uint32_t error = 0;
-            const GVariantPointer settings = BuildSecureConnection(
-                pending->profile, InterfaceName(target.device), uuid, SecureNetworkCaFile(), *credentials, error);
+            const GVariantPointer settings =
+                BuildSecureConnection(pending->profile, InterfaceName(target.device), uuid, SecureNetworkCaFile(),
+                                      *credentials, open.account, error);
             if (!settings)
                 return error;
             error = existing ? open.client->UpdateConnection(existing, settings.get())
@@ -414,6 +430,43 @@ uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInter
 void WlanFreeMemory(void* pMemory)
 {
     std::free(pMemory);
+}
+
+uint32_t NvxWlanSetProfileUser(void* hClientHandle, const char* szAccountName)
+{
+    return Guarded([&] {
+        if (!szAccountName || !*szAccountName || std::strchr(szAccountName, ':'))
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        OpenClient* open = FindClient(hClientHandle);
+        if (!open)
+            return NVXWLAN_ERROR_INVALID_HANDLE;
+        open->account = szAccountName;
+        return NVXWLAN_ERROR_SUCCESS;
+    });
+}
+
+uint32_t NvxWlanDeleteProfileEverywhere(void* hClientHandle, const uint16_t* strProfileName)
+{
+    return Guarded([&] {
+        if (!strProfileName)
+            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        OpenClient* open = FindClient(hClientHandle);
+        if (!open)
+            return NVXWLAN_ERROR_INVALID_HANDLE;
+        const NetworkManagerClient::Call call(*open->client, CallBound());
+        const std::string name = Utf8Argument(strProfileName);
+        std::erase_if(open->pending, [&](const PendingProfile& item) { return item.profile.name == name; });
+        // Held, since a delete lets libnm drop the connections that went.
+        std::vector<GObjectPointer<NMRemoteConnection>> connections;
+        for (NMRemoteConnection* connection : OwnConnections(open->client->Objects(), name, nullptr))
+            connections.emplace_back(NM_REMOTE_CONNECTION(g_object_ref(connection)));
+        uint32_t result = NVXWLAN_ERROR_SUCCESS;
+        for (const auto& connection : connections) {
+            if (const uint32_t error = open->client->DeleteConnection(connection.get()))
+                result = error;
+        }
+        return result;
+    });
 }
 
 }  // extern "C"

@@ -1,6 +1,7 @@
 #include "platform/wlan/networkmanager/secure_connection.h"
 
 #include <cstdio>
+#include <string_view>
 
 #include "app/settings.h"
 #include "app/text.h"
@@ -10,6 +11,12 @@
 namespace {
 
 constexpr char kSystemCaFile[] = "/etc/ssl/certs/ca-certificates.crt";
+// Marks the connections this program made, so that a user's own network of
+// the same name is never replaced, deleted or read as ours.
+constexpr char kOwnerMarkKey[] = "example.nuvella.connect.owner";
+constexpr char kOwnerMarkValue[] = "1";
+// Above NetworkManager's default of 0: ours is preferred when in range.
+constexpr int kAutoConnectPriority = 10;
 
 std::string JoinNames(const std::vector<std::string>& names)
 {
@@ -43,15 +50,35 @@ std::string SecureNetworkCaFile()
     return configured && !configured->empty() ? *configured : kSystemCaFile;
 }
 
+bool IsOwnConnection(NMConnection* connection)
+{
+    auto* user = NM_SETTING_USER(nm_connection_get_setting(connection, NM_TYPE_SETTING_USER));
+    const char* mark = user ? nm_setting_user_get_data(user, kOwnerMarkKey) : nullptr;
+    return mark && std::string_view(mark) == kOwnerMarkValue;
+}
+
 GVariantPointer BuildSecureConnection(const SecureNetworkProfile& profile, const std::string& interfaceName,
                                       const std::string& uuid, const std::string& caFile,
-                                      const EapUserCredentials& credentials, uint32_t& error)
+                                      const EapUserCredentials& credentials, const std::string& account,
+                                      uint32_t& error)
 {
     const GObjectPointer<NMConnection> connection(nm_simple_connection_new());
-    g_object_set(AddSetting(connection.get(), nm_setting_connection_new()), NM_SETTING_CONNECTION_ID,
-                 profile.name.c_str(), NM_SETTING_CONNECTION_UUID, uuid.c_str(), NM_SETTING_CONNECTION_TYPE,
-                 NM_SETTING_WIRELESS_SETTING_NAME, NM_SETTING_CONNECTION_INTERFACE_NAME, interfaceName.c_str(),
-                 NM_SETTING_CONNECTION_AUTOCONNECT, profile.autoConnect, nullptr);
+    NMSetting* settings = AddSetting(connection.get(), nm_setting_connection_new());
+    g_object_set(settings, NM_SETTING_CONNECTION_ID, profile.name.c_str(), NM_SETTING_CONNECTION_UUID, uuid.c_str(),
+                 NM_SETTING_CONNECTION_TYPE, NM_SETTING_WIRELESS_SETTING_NAME, NM_SETTING_CONNECTION_INTERFACE_NAME,
+                 interfaceName.c_str(), NM_SETTING_CONNECTION_AUTOCONNECT, profile.autoConnect,
+                 NM_SETTING_CONNECTION_AUTOCONNECT_PRIORITY, kAutoConnectPriority, nullptr);
+    // Only that user may see the connection and its identity.
+    if (!account.empty() &&
+        !nm_setting_connection_add_permission(NM_SETTING_CONNECTION(settings), "user", account.c_str(), nullptr)) {
+        error = NVXWLAN_ERROR_INVALID_PARAMETER;
+        return nullptr;
+    }
+    if (!nm_setting_user_set_data(NM_SETTING_USER(AddSetting(connection.get(), nm_setting_user_new())), kOwnerMarkKey,
+                                  kOwnerMarkValue, nullptr)) {
+        error = NVXWLAN_ERROR_BAD_PROFILE;
+        return nullptr;
+    }
 
     GBytes* ssid = g_bytes_new(profile.ssid.data(), profile.ssid.size());
     g_object_set(AddSetting(connection.get(), nm_setting_wireless_new()), NM_SETTING_WIRELESS_SSID, ssid,
@@ -63,8 +90,9 @@ GVariantPointer BuildSecureConnection(const SecureNetworkProfile& profile, const
     g_object_set(security, NM_SETTING_WIRELESS_SECURITY_KEY_MGMT, "wpa-eap", nullptr);
     auto* wirelessSecurity = NM_SETTING_WIRELESS_SECURITY(security);
     nm_setting_wireless_security_add_proto(wirelessSecurity, "rsn");
+    // The group cipher is left to NetworkManager: WPA/WPA2 mixed-mode access
+    // points announce TKIP for it.
     nm_setting_wireless_security_add_pairwise(wirelessSecurity, "ccmp");
-    nm_setting_wireless_security_add_group(wirelessSecurity, "ccmp");
 
     auto* eap = NM_SETTING_802_1X(AddSetting(connection.get(), nm_setting_802_1x_new()));
     nm_setting_802_1x_add_eap_method(eap, "peap");

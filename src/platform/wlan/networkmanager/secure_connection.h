@@ -15,14 +15,23 @@
 // installation's "wlanCaCertificate" setting names, else the system store.
 std::string SecureNetworkCaFile();
 
+// Whether the connection carries the mark of the connections this program
+// makes.
+bool IsOwnConnection(NMConnection* connection);
+
 // The connection's settings as NetworkManager takes them over D-Bus, under
-// that UUID, with the user's identity and password; the password is a
-// system-owned secret, which NetworkManager keeps readable to root only.
-// Null, with a WLAN error number, when they cannot be made (the CA file is
-// no certificate file, or libnm refuses the result).
+// that UUID, marked as ours and preferred over unmarked ones, with the
+// user's identity and password. The password is a system-owned secret,
+// which NetworkManager keeps in its root-only files and hands to no user.
+// With an account, the connection is private to that local user: no other
+// account sees it, the identity included; without one every local account
+// can read the identity. Null, with a WLAN error number, when they cannot
+// be made (the CA file is no certificate file, an account name NetworkManager
+// does not take, or libnm refuses the result).
 GVariantPointer BuildSecureConnection(const SecureNetworkProfile& profile, const std::string& interfaceName,
                                       const std::string& uuid, const std::string& caFile,
-                                      const EapUserCredentials& credentials, uint32_t& error);
+                                      const EapUserCredentials& credentials, const std::string& account,
+                                      uint32_t& error);
 
 // The connection as a profile document: its name, SSID and connection mode.
 std::string DescribeAsProfileDocument(NMConnection* connection);
