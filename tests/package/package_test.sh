@@ -100,6 +100,31 @@ done
   fail "/usr/bin/nuvella-connect is not a link to the program"
 [ "$(ls "$root/usr/bin")" = nuvella-connect ] || fail "other commands in /usr/bin: $(ls "$root/usr/bin")"
 dpkg-deb -e "$deb" "$work/control"
+
+# The encoder's keys are not in the settings every user reads.
+[ -f "$folder/keys.ini" ] || fail "the package lacks /$folder_in_package/keys.ini"
+! grep -qE '^[[:space:]]*(key1|iv)[[:space:]]*=' "$folder/settings.ini" || fail "settings.ini gives users key1 or iv"
+
+# postrm purge deletes the connections the program made, and only those,
+# through nmcli (a stub here, as is rm: nothing of this machine goes).
+stubs=$work/stubs
+mkdir -p "$stubs"
+cat > "$stubs/nmcli" <<'SH'
+#!/bin/sh
+echo "$*" >> "$STUB_LOG"
+case "$*" in
+  "-t -f RUNNING general status") echo running ;;
+  "-g UUID connection show") printf 'ours-1\ntheirs-2\n' ;;
+  "-g user.data connection show uuid ours-1") echo "example.nuvella.connect.owner=1" ;;
+  "-g user.data connection show uuid theirs-2") echo "" ;;
+esac
+SH
+printf '#!/bin/sh\necho "rm $*" >> "$STUB_LOG"\n' > "$stubs/rm"
+chmod +x "$stubs/nmcli" "$stubs/rm"
+STUB_LOG=$work/stub.log PATH=$stubs:$PATH sh "$work/control/postrm" purge || fail "postrm purge"
+grep -qx "connection delete uuid ours-1" "$work/stub.log" || fail "postrm purge left our connection: $(cat "$work/stub.log")"
+! grep -q "delete uuid theirs-2" "$work/stub.log" || fail "postrm purge deleted a connection not ours"
+grep -qx "rm -rf /var/lib/nuvella-connect /$folder_in_package" "$work/stub.log" || fail "postrm purge: $(cat "$work/stub.log")"
 found=$(grep -rl pkexec "$root" "$work/control" || true)
 [ -z "$found" ] || fail "pkexec is named in $found"
 

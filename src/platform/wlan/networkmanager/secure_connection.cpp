@@ -107,7 +107,13 @@ GVariantPointer BuildSecureConnection(const SecureNetworkProfile& profile, const
         g_object_set(eap, NM_SETTING_802_1X_ANONYMOUS_IDENTITY, credentials.routingIdentity.c_str(), nullptr);
     // A CA file that cannot be read as a certificate refuses the whole
     // connection: it is never installed without a way to check the server.
-    if (!nm_setting_802_1x_set_ca_cert(eap, caFile.c_str(), NM_SETTING_802_1X_CK_SCHEME_PATH, nullptr, nullptr)) {
+    // The WLAN error cannot tell why, so the reason goes to the log (the
+    // helper's standard error, kept by the journal).
+    GError* caFailure = nullptr;
+    if (!nm_setting_802_1x_set_ca_cert(eap, caFile.c_str(), NM_SETTING_802_1X_CK_SCHEME_PATH, nullptr, &caFailure)) {
+        const GErrorPointer owned(caFailure);
+        std::fprintf(stderr, "nvxwlan: the secure network's CA file %s cannot be used (%s); is ca-certificates installed?\n",
+                     caFile.c_str(), caFailure ? caFailure->message : "unknown reason");
         error = NVXWLAN_ERROR_BAD_PROFILE;
         return nullptr;
     }
