@@ -7,19 +7,24 @@
 //                        and the longest time the window's event loop did
 //                        not turn (all in ms; it is looked at every 5 ms)
 //
-// The window opens over a small installed list first. The update waits at
-// least one second: its polling looks at the request once a second.
+// The window opens over a small installed list first. The update is the
+// real helper's, started on a private system bus as the program's is; its
+// polling looks at the request once a second, so it takes at least that.
 #include <QApplication>
 #include <QTimer>
 
 #include <cstdio>
 
-#include "content/content_manager.h"
+#include <filesystem>
+
+#include "bus/helper_client.h"
 #include "event_loop_watch.h"
 #include "support/installation.h"
+#include "support/private_system_bus.h"
 #include "support/message_recorder.h"
 #include "support/service_simulator.h"
 #include "ui/finder_window.h"
+#include "ui/painting_clock.h"
 
 int main(int argc, char** argv)
 {
@@ -36,14 +41,13 @@ int main(int argc, char** argv)
     TestConfigOptions options;
     options.finderUrl = service.HttpUrl("/hotspots/list.csv");
     TestInstallation installation(options);
-    CContentManager content;
-    if (!content.LoadConfig()) {
-        std::fprintf(stderr, "the installation's configuration did not load\n");
-        return 1;
-    }
+    const std::filesystem::path helper = installation.Path() / "nuvella-connect-helper";
+    std::filesystem::copy_file(NVX_HELPER, helper);
+    PrivateSystemBus bus(helper.string());
+    CHelperClient client([] { PaintWithoutInput(kHelperWaitSliceMs); });
     MessageRecorder messages;
 
-    CWiFiFinderDlg finder(&content);
+    CWiFiFinderDlg finder(&client);
     finder.show();
     while (finder.Loading())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);

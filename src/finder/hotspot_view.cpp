@@ -266,14 +266,6 @@ void CHotspotView::SetSearchText(std::u16string text)
     ApplyFilters();
 }
 
-void CHotspotView::DropRowsBeyondList()
-{
-    const size_t count = list_.Records().size();
-    std::erase_if(view_, [count](uint32_t record) { return record >= count; });
-    if (sink_)
-        sink_->RowsReplaced();
-}
-
 const CHotspotRecord* CHotspotView::RecordAtRow(size_t row) const
 {
     if (row >= view_.size())

@@ -92,8 +92,6 @@ public:
     void SortView();
     // The search box's text changed.
     void SetSearchText(std::u16string text);
-    // The list was refilled behind the view: forget rows it no longer has.
-    void DropRowsBeyondList();
 
     CFilterBox& Box(HotspotCategory category) { return boxes_[category]; }
     const CFilterBox& Box(HotspotCategory category) const { return boxes_[category]; }

@@ -1,10 +1,10 @@
 #pragma once
-// The finder window's Update command: fetches a newer hotspot list, records
-// its stamp in the configuration and tells the user how it went.
-#include "content/content_manager.h"
+// The finder window's Update command: the helper fetches a newer hotspot
+// list, installs it and records its stamp; the window reads the new list
+// and tells the user how it went.
+#include "bus/privileged_operations.h"
 #include "finder/hotspot_list.h"
 #include "finder/hotspot_view.h"
-#include "http/clock.h"
 
 #include <functional>
 
@@ -14,10 +14,9 @@
 using ListReadRunner = std::function<bool(std::function<void()> job)>;
 
 // owner is the finder window, for the message box; fetched, when given, is
-// called once the request, the read of its list and the saving of the stamp
-// are over, before the message is shown. The fetched list is read through runRead (in place
-// when not given). Returns Update's result; -1 and nothing shown when the
-// runner was left.
-int64_t RunHotspotUpdate(CContentManager& content, CHotspotList& list, CHotspotView& view, void* owner,
-                         IClock& clock, const std::function<void()>& fetched = {},
-                         const ListReadRunner& runRead = {});
+// called once the helper's update and the read of the new list are over,
+// before the message is shown. The new list is read through runRead (in
+// place when not given). Returns the update's result; -1 and nothing shown
+// when the runner was left.
+int64_t RunHotspotUpdate(IPrivilegedOperations& privileged, CHotspotList& list, CHotspotView& view, void* owner,
+                         const std::function<void()>& fetched = {}, const ListReadRunner& runRead = {});

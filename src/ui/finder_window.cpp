@@ -20,12 +20,11 @@
 
 #include "app/message_box.h"
 #include "app/string_table.h"
-#include "content/content_manager.h"
+#include "bus/privileged_operations.h"
 #include "finder/update_command.h"
 #include "ui/hotspot_details_window.h"
 #include "ui/main_window.h"
 #include "ui/main_window_layout.h"
-#include "ui/painting_clock.h"
 
 namespace {
 
@@ -166,9 +165,9 @@ void CFilterBoxModel::Refill()
     endResetModel();
 }
 
-CWiFiFinderDlg::CWiFiFinderDlg(CContentManager* content, QWidget* parent)
+CWiFiFinderDlg::CWiFiFinderDlg(IPrivilegedOperations* privileged, QWidget* parent)
     : QDialog(parent),
-      content_(content),
+      privileged_(privileged),
       activeReset_(MakeResetIcon(QColor(0, 102, 204))),
       inactiveReset_(MakeResetIcon(QColor(160, 160, 160)))
 {
@@ -415,7 +414,7 @@ void CWiFiFinderDlg::OnUpdate()
 {
     if (updating_)
         return;
-    if (!content_) {
+    if (!privileged_) {
         ShowResourceMessage(static_cast<QWidget*>(this), IDS_WIFI_FINDER, IDS_HOTSPOTS_NETWORK_PROBLEM, MB_OK);
         return;
     }
@@ -436,9 +435,7 @@ void CWiFiFinderDlg::OnUpdate()
         setEnabled(true);
         updating_ = false;
     };
-    CPaintingClock paintingClock;
-    IClock& clock = testClock_ ? *testClock_ : static_cast<IClock&>(paintingClock);
-    RunHotspotUpdate(*content_, list_, view_, static_cast<QWidget*>(this), clock, done,
+    RunHotspotUpdate(*privileged_, list_, view_, static_cast<QWidget*>(this), done,
                      [this](std::function<void()> read) { return WaitForUpdateRead(std::move(read)); });
     done();
 }

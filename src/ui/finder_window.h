@@ -15,7 +15,7 @@
 #include "finder/hotspot_view.h"
 #include "http/clock.h"
 
-class CContentManager;
+class IPrivilegedOperations;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -77,7 +77,9 @@ class CWiFiFinderDlg : public QDialog, private IHotspotViewSink {
     Q_OBJECT
 public:
     // The content manager is the opener's and outlives the window.
-    explicit CWiFiFinderDlg(CContentManager* content, QWidget* parent = nullptr);
+    // privileged runs the Update command; without it Update reports a
+    // network problem.
+    explicit CWiFiFinderDlg(IPrivilegedOperations* privileged, QWidget* parent = nullptr);
     ~CWiFiFinderDlg() override;
 
     // After initialisation and after a successful update.
@@ -100,7 +102,6 @@ public:
     bool Loading() const { return loading_; }
     // The sleeps of the update's polling; null for the window's own, which
     // keep the window painting while it waits.
-    void SetClockForTesting(IClock* clock) { testClock_ = clock; }
     // Told when the update's wait begins (true) and ends (false), so that
     // the window that opened the finder holds its own timers meanwhile.
     void SetWaitObserver(std::function<void(bool)> observer) { waitObserver_ = std::move(observer); }
@@ -125,7 +126,7 @@ private:
     void RowsReordered() override;
     void BoxesChanged() override;
 
-    CContentManager* content_;
+    IPrivilegedOperations* privileged_;
     CHotspotList list_;
     CHotspotView view_{list_};
     QIcon activeReset_;
@@ -135,7 +136,6 @@ private:
     bool readingUpdate_ = false;
     bool loading_ = false;
     QFutureWatcher<std::shared_ptr<CHotspotList>> loadWatcher_;
-    IClock* testClock_ = nullptr;
     std::function<void(bool)> waitObserver_;
 
     QLabel* searchLabel_ = nullptr;

@@ -330,7 +330,7 @@ void CNVXClientWinDlg::OnGoForward()
 
 void CNVXClientWinDlg::OnWifiFinder()
 {
-    CWiFiFinderDlg finder(contentManager_.get(), this);
+    CWiFiFinderDlg finder(&privileged_, this);
     // No session step may run while the finder waits for its update.
     finder.SetWaitObserver([this](bool waiting) {
         if (waiting)

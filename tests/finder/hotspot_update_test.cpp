@@ -9,6 +9,7 @@
 #include "finder/hotspot_list.h"
 #include "finder/update_command.h"
 #include "hotspot_rows.h"
+#include "support/local_privileged.h"
 #include "support/fake_clock.h"
 #include "support/installation.h"
 #include "support/message_recorder.h"
@@ -175,15 +176,17 @@ protected:
         options.finderStamp = 20231231000000;
         installation.Write("data/config.xml", MakeTestConfigXml(options));
         installation.Seal();
-        ASSERT_TRUE(content.LoadConfig());
+        helper = std::make_unique<LocalPrivileged>(clock);
+        ASSERT_NE(helper->content.GetConfig(), nullptr);
         list.Load();
         view.Reload();
     }
 
-    DateStamp StoredStamp() const { return content.GetConfig()->wifiFinderStore.stamp; }
-    int64_t Run() { return RunHotspotUpdate(content, list, view, this, clock); }
+    DateStamp StoredStamp() const { return helper->content.GetConfig()->wifiFinderStore.stamp; }
+    int64_t Run() { return RunHotspotUpdate(helper->operations, list, view, this); }
 
-    CContentManager content;
+    // The helper's side: the download, the new list's file and its stamp.
+    std::unique_ptr<LocalPrivileged> helper;
     CHotspotView view{list};
     MessageRecorder messages;
 };
@@ -230,7 +233,7 @@ TEST_F(HotspotUpdateCommandTest, UnreadableDownloadKeepsTheViewWithinTheList)
     installation.Write("served.csv", kHotspotHeader + "1,Cafe,\"" + std::string(2000, 'x') + "\"\r\n");
     service.Stop();
     StartService("served.csv");
-    content.GetConfig()->wifiFinderStore.url = url;
+    helper->content.GetConfig()->wifiFinderStore.url = url;
     EXPECT_EQ(Run(), -1);
     EXPECT_EQ(StoredStamp(), 20231231000000);
     EXPECT_EQ(view.RowCount(), 2u);
@@ -249,11 +252,12 @@ TEST_F(HotspotUpdateCommandTest, ReadRunsThroughTheRunnerAndALeftReadShowsNothin
     };
     const Case cases[] = {
         {"waited for", true, kServedStamp, kServedStamp, 1, 3},
-        {"left by its window", false, -1, 20231231000000, 0, 2},
+        // The helper has installed the list and saved its stamp by then.
+        {"left by its window", false, -1, kServedStamp, 0, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        content.GetConfig()->wifiFinderStore.stamp = 20231231000000;
+        helper->content.GetConfig()->wifiFinderStore.stamp = 20231231000000;
         messages.messages.clear();
         list.Load();
         view.Reload();
@@ -265,7 +269,7 @@ TEST_F(HotspotUpdateCommandTest, ReadRunsThroughTheRunnerAndALeftReadShowsNothin
             std::thread(std::move(read)).join();
             return c.waitsToTheEnd;
         };
-        EXPECT_EQ(RunHotspotUpdate(content, list, view, this, clock, [&] { ++fetchedCalls; }, runner), c.result);
+        EXPECT_EQ(RunHotspotUpdate(helper->operations, list, view, this, [&] { ++fetchedCalls; }, runner), c.result);
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(fetchedCalls, 1);
         EXPECT_EQ(StoredStamp(), c.storedStamp);

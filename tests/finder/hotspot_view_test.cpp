@@ -414,17 +414,6 @@ TEST_F(HotspotViewTest, RowsFollowTheViewNotTheList)
     EXPECT_EQ(view.RecordAtRow(1)->LocationName(), u"C");
 }
 
-TEST_F(HotspotViewTest, RowsBeyondARefilledListAreDropped)
-{
-    Open({Row("Cafe", "A"), Row("Hotel", "B"), Row("Cafe", "C")});
-    // The boxes keep their texts when the list goes away behind them.
-    list.Clear();
-    ASSERT_EQ(list.ReadFile(FromUtf8(folder.Write("small.csv", CsvFile({Row("Inn", "D")})).string())), CSV_OK);
-    EXPECT_EQ(Entries(CATEGORY_TYPES), (Texts{u" <All Types> ", u"Cafe", u"Hotel"}));
-    view.DropRowsBeyondList();
-    EXPECT_EQ(Shown(), Texts{u"D"});
-}
-
 }  // namespace
 
 namespace {

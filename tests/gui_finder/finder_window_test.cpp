@@ -16,8 +16,8 @@
 
 #include "app/string_table.h"
 #include "app/text.h"
-#include "content/content_manager.h"
 #include "hotspot_rows.h"
+#include "support/local_privileged.h"
 #include "support/fake_clock.h"
 #include "support/installation.h"
 #include "support/message_recorder.h"
@@ -372,16 +372,16 @@ TEST(FinderWindowUpdate, WorksWithoutInputThenReloadsAndTells)
     TestConfigOptions options;
     options.finderUrl = service.HttpUrl("/hotspots/list.csv");
     TestInstallation installation(options);
-    CContentManager content;
-    ASSERT_TRUE(content.LoadConfig());
+    FakeClock clock;
+    clock.realSleep = std::chrono::milliseconds(20);
+    // The helper's download waits on this clock.
+    LocalPrivileged helper(clock);
     MessageRecorder messages;
 
-    CWiFiFinderDlg finder(&content);
+    CWiFiFinderDlg finder(&helper.operations);
     finder.show();
     WaitForTheList(finder);
     ASSERT_EQ(finder.TableModel()->rowCount(), 2);
-    FakeClock clock;
-    clock.realSleep = std::chrono::milliseconds(20);
     int looks = 0;
     clock.onSleep = [&](int) {
         // While it waits the window takes nothing: no close, no second update.
@@ -392,7 +392,6 @@ TEST(FinderWindowUpdate, WorksWithoutInputThenReloadsAndTells)
         finder.OnUpdate();
         EXPECT_TRUE(finder.isVisible());
     };
-    finder.SetClockForTesting(&clock);
     QTest::mouseClick(static_cast<QPushButton*>(finder.Control(IDC_FINDER_UPDATE)), Qt::LeftButton);
     EXPECT_GE(looks, 1);
     EXPECT_FALSE(finder.Updating());
@@ -402,7 +401,7 @@ TEST(FinderWindowUpdate, WorksWithoutInputThenReloadsAndTells)
     EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_HOTSPOTS_UPDATED));
     EXPECT_EQ(messages.messages[0].owner, static_cast<QWidget*>(&finder));
     EXPECT_EQ(finder.TableModel()->rowCount(), 3);
-    EXPECT_EQ(content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
+    EXPECT_EQ(helper.content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
 }
 
 // The service serves a large list; the window opens over the installed one.
@@ -416,13 +415,12 @@ protected:
         TestConfigOptions options;
         options.finderUrl = service.HttpUrl("/hotspots/list.csv");
         installation = std::make_unique<TestInstallation>(options);
-        ASSERT_TRUE(content.LoadConfig());
-        finder = std::make_unique<CWiFiFinderDlg>(&content);
+        clock.realSleep = std::chrono::milliseconds(20);
+        helper = std::make_unique<LocalPrivileged>(clock);
+        finder = std::make_unique<CWiFiFinderDlg>(&helper->operations);
         finder->show();
         WaitForTheList(*finder);
         ASSERT_EQ(finder->TableModel()->rowCount(), 2);
-        clock.realSleep = std::chrono::milliseconds(20);
-        finder->SetClockForTesting(&clock);
     }
 
     // Clicks Update; whileReading runs at every turn of the window's event
@@ -445,9 +443,9 @@ protected:
     TempFolder served;
     ServiceSimulator service;
     std::unique_ptr<TestInstallation> installation;
-    CContentManager content;
-    MessageRecorder messages;
     FakeClock clock;
+    std::unique_ptr<LocalPrivileged> helper;
+    MessageRecorder messages;
     std::unique_ptr<CWiFiFinderDlg> finder;
 };
 
@@ -467,7 +465,7 @@ TEST_F(FinderWindowLargeUpdate, WindowKeepsTurningWhileTheNewListIsReadThenShows
     EXPECT_EQ(finder->FilterBox(CATEGORY_LOCATIONS)->count(), 100000 + 1);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_HOTSPOTS_UPDATED));
-    EXPECT_EQ(content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
+    EXPECT_EQ(helper->content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
 }
 
 TEST_F(FinderWindowLargeUpdate, ClosingWhileTheNewListIsReadDoesNotWaitForTheRead)
@@ -479,7 +477,8 @@ TEST_F(FinderWindowLargeUpdate, ClosingWhileTheNewListIsReadDoesNotWaitForTheRea
     EXPECT_FALSE(finder->isVisible());
     EXPECT_FALSE(finder->Updating());
     EXPECT_TRUE(messages.messages.empty());
-    EXPECT_EQ(content.GetConfig()->wifiFinderStore.stamp, 0);
+    // The helper had installed the list and saved its stamp before the read.
+    EXPECT_EQ(helper->content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
     finder.reset();
     // The read goes on without the window, keeps the list it read and ends on its own.
     QThreadPool::globalInstance()->waitForDone();
