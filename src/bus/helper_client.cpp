@@ -2,11 +2,11 @@
 
 #include <gio/gio.h>
 
-#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
+#include "app/paused_call.h"
 #include "app/text.h"
 #include "bus/helper_names.h"
 #include "platform/codepage.h"
@@ -76,20 +76,17 @@ public:
             return nullptr;
         }
         GCancellable* cancellable = g_cancellable_new();
-        std::atomic<bool> done{false};
-        GVariant* reply = nullptr;
-        std::thread worker([&] {
-            reply = g_dbus_connection_call_sync(bus, kHelperBusName, kHelperObjectPath, kHelperInterface, method,
-                                                parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
-                                                timeoutMs, cancellable, nullptr);
-            done = true;
-        });
-        while (!done) {
-            if (stop && *stop)
-                g_cancellable_cancel(cancellable);
-            pause();
-        }
-        worker.join();
+        GVariant* reply = RunWhilePausing(
+            [&] {
+                return g_dbus_connection_call_sync(bus, kHelperBusName, kHelperObjectPath, kHelperInterface, method,
+                                                   parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
+                                                   timeoutMs, cancellable, nullptr);
+            },
+            [&] {
+                if (stop && *stop)
+                    g_cancellable_cancel(cancellable);
+                pause();
+            });
         g_object_unref(cancellable);
         if (parameters)
             g_variant_unref(parameters);

@@ -1,6 +1,7 @@
 #include "session/online_session.h"
 
 #include "app/message_box.h"
+#include "app/paused_call.h"
 #include "app/string_table.h"
 #include "app/text.h"
 #include "content/content_manager.h"
@@ -107,8 +108,19 @@ void COnlineSession::CheckConnection()
         parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
         return;
     }
-    if (!parts_.wlan.QueryCurrentConnection(currentConnection)) {
-        if (parts_.wlan.IsAvailable())
+    // The service may hang until the binding's bound: the window keeps
+    // painting meanwhile, and one operation says both what is connected and
+    // whether the service is there.
+    WlanConnectionInfo found;
+    bool serviceReached = false;
+    bool connected = false;
+    {
+        const WaitScope wait(parts_.window);
+        connected = RunWhilePausing([&] { return parts_.wlan.QueryCurrentConnection(found, &serviceReached); },
+                                    [this] { parts_.window.KeepAlive(); });
+    }
+    if (!connected) {
+        if (serviceReached)
             Tell(LogLevel::Notice, "connection", "no wireless connection", {{"NVX_RESULT", "no-connection"}});
         else
             Tell(LogLevel::Warning, "connection", "no WLAN provider or WLAN service: no network can be found",
@@ -116,6 +128,7 @@ void COnlineSession::CheckConnection()
         parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
         return;
     }
+    currentConnection = std::move(found);
     Tell(LogLevel::Info, "connection", "network found: " + ConnectionText(currentConnection),
          {{"NVX_SSID", ToUtf8(currentConnection.ssid)}, {"NVX_BSSID", ToUtf8(currentConnection.apMac)}});
     const CClientConfig* config = parts_.content.GetConfig();

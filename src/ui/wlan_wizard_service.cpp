@@ -2,7 +2,9 @@
 
 #include <QApplication>
 
+#include "app/paused_call.h"
 #include "bus/privileged_operations.h"
+#include "ui/painting_clock.h"
 #include "wlan/wlan_api.h"
 
 namespace {
@@ -16,18 +18,26 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// The binding's reads run on a worker while the window paints, as the
+// helper's calls do.
+template <typename Work>
+bool WhilePainting(Work work)
+{
+    return RunWhilePausing(std::move(work), [] { PaintWithoutInput(kHelperWaitSliceMs); });
+}
+
 }  // namespace
 
 bool CWlanWizardService::IsAvailable()
 {
     const BusyCursor busy;
-    return wlan_.IsAvailable();
+    return WhilePainting([this] { return wlan_.IsAvailable(); });
 }
 
 bool CWlanWizardService::EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records)
 {
     const BusyCursor busy;
-    return wlan_.EnumerateInterfaces(records);
+    return WhilePainting([&] { return wlan_.EnumerateInterfaces(records); });
 }
 
 bool CWlanWizardService::GetStoredUser(std::u16string& user)

@@ -2,7 +2,7 @@
 // The setup wizard's view of the WLAN service: the program's WLAN binding
 // for what it reads, the root helper for the stored user name and for
 // provisioning. Either may be slow to answer, so the mouse shows a busy
-// cursor while a call runs.
+// cursor while a call runs, and the window keeps painting.
 #include "wlan/wizard_network_service.h"
 
 class CWlanApi;

@@ -100,6 +100,7 @@ CWlanApi::CWlanApi()
     Resolve(module_, "WlanDeleteProfile", deleteProfile_);
     Resolve(module_, "NvxWlanSetProfileUser", setProfileUser_);
     Resolve(module_, "NvxWlanDeleteProfileEverywhere", deleteProfileEverywhere_);
+    Resolve(module_, "NvxWlanShareBound", shareBound_);
 }
 
 CWlanApi::~CWlanApi()
@@ -120,6 +121,9 @@ CWlanApi::ClientHandle::ClientHandle(const CWlanApi& api) : api_(api)
     void* handle = nullptr;
     if (api_.HasAllEntryPoints() && api_.openHandle_(kClientVersion, nullptr, &negotiatedVersion, &handle) == 0)
         handle_ = handle;
+    // Each operation opens its own handle: its calls end within one bound.
+    if (handle_ && api_.shareBound_)
+        api_.shareBound_(handle_);
 }
 
 CWlanApi::ClientHandle::~ClientHandle()
@@ -141,9 +145,11 @@ bool CWlanApi::IsAvailable() const
     return static_cast<bool>(ClientHandle(*this));
 }
 
-bool CWlanApi::QueryCurrentConnection(WlanConnectionInfo& info) const
+bool CWlanApi::QueryCurrentConnection(WlanConnectionInfo& info, bool* serviceReached) const
 {
     const ClientHandle client(*this);
+    if (serviceReached)
+        *serviceReached = static_cast<bool>(client);
     if (!client)
         return false;
     const InterfaceList list = ListInterfaces(client);

@@ -3,7 +3,8 @@
 // libnvxwlan.so is loaded from the program folder when the binding is made,
 // so the program starts without it and the service then reads as absent.
 // Each owner keeps its own binding; every call opens and closes its own
-// client handle.
+// client handle, and where the provider can, all the provider calls of one
+// operation share a single bound.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -29,8 +30,10 @@ public:
     // client handle (version 1) can be opened.
     bool IsAvailable() const;
     // The first connected interface in the service's order with an SSID of
-    // 1 to 32 bytes; the output is changed only when one was found.
-    bool QueryCurrentConnection(WlanConnectionInfo& info) const;
+    // 1 to 32 bytes; the output is changed only when one was found. With
+    // serviceReached, tells whether a client handle opened (what
+    // IsAvailable would say), so that no second operation is needed.
+    bool QueryCurrentConnection(WlanConnectionInfo& info, bool* serviceReached = nullptr) const;
 
     // Appends every interface in the service's order, whatever its state;
     // true when at least one was appended.
@@ -87,4 +90,5 @@ private:
     // Optional: absent from providers that cannot.
     NvxWlanSetProfileUserFn setProfileUser_ = nullptr;
     NvxWlanDeleteProfileEverywhereFn deleteProfileEverywhere_ = nullptr;
+    NvxWlanShareBoundFn shareBound_ = nullptr;
 };

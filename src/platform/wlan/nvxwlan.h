@@ -127,6 +127,11 @@ NVXWLAN_API uint32_t NvxWlanSetProfileUser(void* hClientHandle, const char* szAc
 /* Deletes the named profile from every interface the service knows it on,
  * also those of adapters not plugged in; 0 once none is left. */
 NVXWLAN_API uint32_t NvxWlanDeleteProfileEverywhere(void* hClientHandle, const uint16_t* strProfileName);
+/* The calls on this handle from now on share the provider's bound with the
+ * opening of the handle: each gets only what is left of one bound counted
+ * from when WlanOpenHandle began, so one operation of several calls ends
+ * within a single bound. */
+NVXWLAN_API uint32_t NvxWlanShareBound(void* hClientHandle);
 
 /* The entry points as the binding resolves them by name. */
 typedef uint32_t (*WlanOpenHandleFn)(uint32_t, void*, uint32_t*, void**);
@@ -143,6 +148,7 @@ typedef uint32_t (*WlanSetProfileEapXmlUserDataFn)(void*, const uint8_t*, const 
 typedef void (*WlanFreeMemoryFn)(void*);
 typedef uint32_t (*NvxWlanSetProfileUserFn)(void*, const char*);
 typedef uint32_t (*NvxWlanDeleteProfileEverywhereFn)(void*, const uint16_t*);
+typedef uint32_t (*NvxWlanShareBoundFn)(void*);
 
 #ifdef __cplusplus
 }
@@ -161,4 +167,5 @@ static_assert(std::is_same_v<WlanSetProfileEapXmlUserDataFn, decltype(&WlanSetPr
 static_assert(std::is_same_v<WlanFreeMemoryFn, decltype(&WlanFreeMemory)>);
 static_assert(std::is_same_v<NvxWlanSetProfileUserFn, decltype(&NvxWlanSetProfileUser)>);
 static_assert(std::is_same_v<NvxWlanDeleteProfileEverywhereFn, decltype(&NvxWlanDeleteProfileEverywhere)>);
+static_assert(std::is_same_v<NvxWlanShareBoundFn, decltype(&NvxWlanShareBound)>);
 #endif

@@ -20,7 +20,8 @@
 // - Bound: every call, opening a handle included, gives up after the
 //   "networkManagerTimeout" setting (settings.ini beside the provider) in
 //   milliseconds, 5000 when unset, cancels what it waits for and answers
-//   1062.
+//   1062. A handle told to share its bound (NvxWlanShareBound) gives each
+//   call only what is left of one bound counted from its opening.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -29,6 +30,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,9 @@ struct OpenClient {
     std::vector<PendingProfile> pending;
     // The local account the connections written on this handle belong to.
     std::string account;
+    // When the opening began, and from when the calls' bound is shared.
+    NetworkManagerClient::Clock::time_point opened{};
+    std::optional<NetworkManagerClient::Clock::time_point> sharedFrom;
 };
 
 std::mutex& Lock()
@@ -75,6 +80,18 @@ std::map<std::uintptr_t, OpenClient>& OpenHandles()
 std::chrono::milliseconds CallBound()
 {
     return ReadMillisecondsSettingIn(ProviderFolder().string(), "networkManagerTimeout", kDefaultBound, kLongestBound);
+}
+
+// The bound of a call on the handle: what is left of the shared bound, or
+// a whole one.
+std::chrono::milliseconds CallBound(const OpenClient& open)
+{
+    const std::chrono::milliseconds bound = CallBound();
+    if (!open.sharedFrom)
+        return bound;
+    const auto used =
+        std::chrono::duration_cast<std::chrono::milliseconds>(NetworkManagerClient::Clock::now() - *open.sharedFrom);
+    return std::max(bound - used, std::chrono::milliseconds::zero());
 }
 
 // Runs a call under the lock.
@@ -212,7 +229,7 @@ uint32_t OnDevice(void* handle, const uint8_t* guid, Body body)
     target.open = FindClient(handle);
     if (!target.open)
         return NVXWLAN_ERROR_INVALID_HANDLE;
-    const NetworkManagerClient::Call call(*target.open->client, CallBound());
+    const NetworkManagerClient::Call call(*target.open->client, CallBound(*target.open));
     target.objects = target.open->client->Objects();
     target.device = FindDevice(target.objects, guid);
     return target.device ? body(target) : NVXWLAN_ERROR_NOT_FOUND;
@@ -242,13 +259,16 @@ uint32_t WlanOpenHandle(uint32_t dwClientVersion, void* pReserved, uint32_t* pdw
     return Guarded([&] {
         if (dwClientVersion < 1 || dwClientVersion > 2 || pReserved || !pdwNegotiatedVersion || !phClientHandle)
             return NVXWLAN_ERROR_INVALID_PARAMETER;
+        const auto opening = NetworkManagerClient::Clock::now();
         uint32_t error = 0;
         std::unique_ptr<NetworkManagerClient> client = NetworkManagerClient::Connect(CallBound(), error);
         if (!client)
             return error;
         static std::uintptr_t lastHandle = 0;
         const std::uintptr_t handle = ++lastHandle;
-        OpenHandles()[handle].client = std::move(client);
+        OpenClient& open = OpenHandles()[handle];
+        open.client = std::move(client);
+        open.opened = opening;
         *pdwNegotiatedVersion = dwClientVersion;
         *phClientHandle = reinterpret_cast<void*>(handle);
         return NVXWLAN_ERROR_SUCCESS;
@@ -273,7 +293,7 @@ uint32_t WlanEnumInterfaces(void* hClientHandle, void* pReserved, WLAN_INTERFACE
         OpenClient* open = FindClient(hClientHandle);
         if (!open)
             return NVXWLAN_ERROR_INVALID_HANDLE;
-        const NetworkManagerClient::Call call(*open->client, CallBound());
+        const NetworkManagerClient::Call call(*open->client, CallBound(*open));
         const std::vector<NMDeviceWifi*> devices = WifiDevices(open->client->Objects());
         WLAN_INTERFACE_INFO_LIST* list = NewInterfaceList(devices.size());
         if (!list)
@@ -453,7 +473,7 @@ uint32_t NvxWlanDeleteProfileEverywhere(void* hClientHandle, const uint16_t* str
         OpenClient* open = FindClient(hClientHandle);
         if (!open)
             return NVXWLAN_ERROR_INVALID_HANDLE;
-        const NetworkManagerClient::Call call(*open->client, CallBound());
+        const NetworkManagerClient::Call call(*open->client, CallBound(*open));
         const std::string name = Utf8Argument(strProfileName);
         std::erase_if(open->pending, [&](const PendingProfile& item) { return item.profile.name == name; });
         // Held, since a delete lets libnm drop the connections that went.
@@ -466,6 +486,17 @@ uint32_t NvxWlanDeleteProfileEverywhere(void* hClientHandle, const uint16_t* str
                 result = error;
         }
         return result;
+    });
+}
+
+uint32_t NvxWlanShareBound(void* hClientHandle)
+{
+    return Guarded([&] {
+        OpenClient* open = FindClient(hClientHandle);
+        if (!open)
+            return NVXWLAN_ERROR_INVALID_HANDLE;
+        open->sharedFrom = open->opened;
+        return NVXWLAN_ERROR_SUCCESS;
     });
 }
 
