@@ -311,6 +311,18 @@ TEST_F(HelperBusTest, TheHelperEndsWhenIdleAndTheNextCallStartsItAgain)
     EXPECT_NE(second, first);
 }
 
+TEST_F(HelperBusTest, AStartingHelperSweepsTheAnswerFilesAStoppedOneLeft)
+{
+    Build();
+    parts.installation->Write("data/sso-Ab12Cd.tmp", "<answer/>");
+    parts.installation->Write("data/keep.tmp", "not an answer file");
+    StartBusWithActivation();
+    std::u16string user;
+    ASSERT_TRUE(client->GetStoredUser(user));
+    EXPECT_TRUE(WaitFor([&] { return !fs::exists(Installation() / "data/sso-Ab12Cd.tmp"); }));
+    EXPECT_TRUE(fs::exists(Installation() / "data/keep.tmp"));
+}
+
 // The helper runs as another user than the test, which is then a caller
 // that crosses a privilege boundary: polkit decides.
 class HelperOfAnotherUserTest : public HelperBusTest {
