@@ -1,5 +1,7 @@
 #include "network_manager_peer.h"
 
+#include <signal.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -56,8 +58,22 @@ bool NetworkManagerPeer::Start()
 
 void NetworkManagerPeer::Stop()
 {
+    // A frozen peer would leave its end pending.
+    Thaw();
     peer_.Stop();
     WaitFor([&] { return !NameHasOwner(); });
+}
+
+void NetworkManagerPeer::Freeze()
+{
+    if (peer_.Pid() > 0)
+        ::kill(peer_.Pid(), SIGSTOP);
+}
+
+void NetworkManagerPeer::Thaw()
+{
+    if (peer_.Pid() > 0)
+        ::kill(peer_.Pid(), SIGCONT);
 }
 
 bool NetworkManagerPeer::NameHasOwner()

@@ -55,6 +55,11 @@ public:
     void RefuseDelete(const std::string& connection);
     void StallWrites(double seconds);
 
+    // The peer stops answering anything, as a hung NetworkManager, until
+    // it thaws (or stops).
+    void Freeze();
+    void Thaw();
+
     // The saved connections' object paths.
     std::vector<std::string> Connections();
     // One connection's settings without secrets, and one setting's secrets,

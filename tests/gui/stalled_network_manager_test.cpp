@@ -1,0 +1,142 @@
+// The windows while NetworkManager hangs: the WLAN binding's reads run
+// beside the event loop, so the window keeps painting under a busy cursor,
+// and the action ends, failed, once the provider's one bound has run out.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "network_manager_peer.h"
+#include "support/fake_browser_widget.h"
+#include "support/fake_clock.h"
+#include "support/fake_session_window.h"
+#include "support/local_privileged.h"
+#include "support/message_recorder.h"
+#include "support/provisioning_installation.h"
+#include "support/qt_application.h"
+#include "support/session_installation.h"
+#include "ui/main_window.h"
+#include "ui/wlan_wizard_service.h"
+#include "wlan/wlan_api.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Small, so that a stalled peer costs the test little.
+constexpr char kShortBound[] = "networkManagerTimeout=700\n";
+
+// Counts the paints a widget gets while the busy cursor shows, and asks it
+// to repaint every few milliseconds, as a changing window would.
+class BusyPaints : public QObject {
+public:
+    explicit BusyPaints(QWidget& widget) : widget_(widget)
+    {
+        widget_.installEventFilter(this);
+        QObject::connect(&repaint_, &QTimer::timeout, [this] { widget_.update(); });
+        repaint_.start(5);
+    }
+    ~BusyPaints() override { widget_.removeEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (event->type() == QEvent::Paint && cursor && cursor->shape() == Qt::WaitCursor)
+            ++count;
+        return false;
+    }
+
+    int count = 0;
+
+private:
+    QWidget& widget_;
+    QTimer repaint_;
+};
+
+class StalledNetworkManagerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        ASSERT_TRUE(peer.Start());
+        peer.AddWifiDevice("wlan0", kDeviceDisconnected);
+    }
+
+    PrivateSystemBus bus;
+    NetworkManagerPeer peer{bus};
+};
+
+TEST_F(StalledNetworkManagerTest, WizardReadsKeepTheWindowPaintingAndFailAtTheBound)
+{
+    ProvisioningInstallation setup{"oakcell", kShortBound};
+    fs::copy_file(NVX_WLAN_NETWORKMANAGER, setup.installation.Path() / NVXWLAN_LIBRARY_NAME);
+    const CWlanApi api;
+    LocalPrivileged helper;
+    CWlanWizardService service(api, helper.operations);
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::vector<WlanInterfaceRecord> records;
+    // The welcome page's "Next >" asks both, in this order.
+    const struct {
+        const char* name;
+        std::function<bool()> read;
+    } cases[] = {
+        {"available", [&] { return service.IsAvailable(); }},
+        {"interfaces", [&] { return service.EnumerateInterfaces(records); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        peer.Thaw();
+        ASSERT_TRUE(c.read()) << "the peer answers when it is not stalled";
+        records.clear();
+        peer.Freeze();
+        const BusyPaints paints(window);
+        EXPECT_FALSE(c.read());
+        EXPECT_TRUE(records.empty());
+        EXPECT_GT(paints.count, 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST_F(StalledNetworkManagerTest, OfflineCheckKeepsTheWindowPaintingAndEndsOfflineAtTheBound)
+{
+    SessionInstallation parts{NVX_SERVICE_SIMULATOR, NVX_WLAN_SIMULATOR};
+    std::string error;
+    ASSERT_TRUE(parts.Build({.connected = false, .ssoTemplate = ""}, error)) << error;
+    // NetworkManager's provider in place of the simulated one.
+    const fs::path folder = parts.installation->Path();
+    fs::copy_file(NVX_WLAN_NETWORKMANAGER, folder / NVXWLAN_LIBRARY_NAME, fs::copy_options::overwrite_existing);
+    std::ofstream(folder / "settings.ini", std::ios::app) << "\n" << kShortBound;
+    MessageRecorder messages;
+    FakeClock clock{2024, 6, 1, 12, 0, 0};
+    RecordingShell shell;
+    FakeBrowserWidget* browser = nullptr;
+    LocalPrivileged helper(clock);
+    CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, SessionFakes{&clock, &shell, &helper.operations});
+    ASSERT_TRUE(window.OnInitDialog());
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    peer.Freeze();
+    const BusyPaints paints(window);
+    // Timer 100's first check comes a second after the start.
+    bool waited = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        waited = waited || window.IsWaiting();
+        return waited && !window.IsWaiting();
+    }, 10000));
+    EXPECT_GT(paints.count, 0);
+    EXPECT_EQ(window.StatusText(), QString::fromUtf16(kStatusOffline.data(), kStatusOffline.size()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+}  // namespace
