@@ -34,6 +34,18 @@ LoginAnswer NothingSent(std::string_view mode, LoginOutcome outcome, const std::
     return Outcome(outcome);
 }
 
+// The device as the journal names it: its 16-byte id in hex.
+std::string DeviceText(const InterfaceGuid& guid)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text;
+    for (const uint8_t byte : guid) {
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 15]);
+    }
+    return text;
+}
+
 void TellPosting(std::string_view mode, const std::string& provider, const std::u16string& requestUrl,
                  const std::u16string& user)
 {
@@ -163,11 +175,21 @@ bool CLocalOperations::ProvisionSecureNetworkFor(const std::string& account, con
     if (account.empty())
         return false;
     std::lock_guard lock(mutex_);
-    return wlan_.ProvisionSecureNetwork(guid, user, password, content_, account);
+    const bool provisioned = wlan_.ProvisionSecureNetwork(guid, user, password, content_, account);
+    LogStep(provisioned ? LogLevel::Notice : LogLevel::Error, "provisioning",
+            std::string(provisioned ? "secure network provisioned" : "secure network not provisioned") +
+                " on device " + DeviceText(guid) + " for " + LogTextOf(SecretKind::UserName, user),
+            {{"NVX_DEVICE", DeviceText(guid)}, {"NVX_RESULT", provisioned ? "provisioned" : "failed"}});
+    return provisioned;
 }
 
 bool CLocalOperations::RemoveSecureNetwork()
 {
     std::lock_guard lock(mutex_);
-    return wlan_.RemoveSecureNetwork();
+    const bool removed = wlan_.RemoveSecureNetwork();
+    LogStep(removed ? LogLevel::Notice : LogLevel::Error, "removal",
+            removed ? "secure network and credentials removed"
+                    : "secure network or credentials not removed (the WLAN provider refused, or the store kept them)",
+            {{"NVX_RESULT", removed ? "removed" : "failed"}});
+    return removed;
 }

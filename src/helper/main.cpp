@@ -11,6 +11,7 @@
 #include "helper/helper_service.h"
 #include "helper/local_operations.h"
 #include "http/clock.h"
+#include "platform/journal_sink.h"
 #include "wlan/wlan_api.h"
 
 namespace {
@@ -25,6 +26,8 @@ int main(int, char**)
     // What it writes in the installation folder stays readable by users
     // and writable by root alone, whatever the bus started it with.
     ::umask(022);
+    CJournalSink journal("nuvella-connect-helper");
+    SetLogSink(&journal);
     CContentManager content;
     // Without a configuration only the rebuild can work; the calls that
     // need one fail as they would with a broken installation.

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include "app/message_box.h"
+#include "platform/journal_sink.h"
 #include "ui/main_window.h"
 #include "ui/message_presenter.h"
 #include "ui/program.h"
@@ -10,6 +11,8 @@ int main(int, char**)
 {
     CQtStartArguments arguments;
     QApplication application(arguments.Count(), arguments.Values());
+    CJournalSink journal("nuvella-connect");
+    SetLogSink(&journal);
     CQtMessagePresenter presenter;
     SetMessagePresenter(&presenter);
     int exitCode = 1;
@@ -18,5 +21,6 @@ int main(int, char**)
         exitCode = RunMainWindow(window);
     }
     SetMessagePresenter(nullptr);
+    SetLogSink(nullptr);
     return exitCode;
 }

@@ -18,6 +18,7 @@
 #include "app/string_table.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
+#include "diagnostics/step_log.h"
 #include "ui/browser_control.h"
 #include "ui/finder_window.h"
 #include "ui/setup_wizard_window.h"
@@ -218,10 +219,15 @@ bool CNVXClientWinDlg::OnInitDialog()
     }
     // A dashboard that fails its check is rebuilt by the helper.
     if (!CheckDashboardDigest()) {
+        LogStep(LogLevel::Notice, "start-up", "the dashboard differs from db.dat: the helper rebuilds it");
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const HelperReply rebuilt = privileged_.InstallDashboard();
         QApplication::restoreOverrideCursor();
         if (rebuilt != HelperReply::Done) {
+            LogStep(LogLevel::Error, "start-up",
+                    rebuilt == HelperReply::NotReached ? "the helper cannot be reached to rebuild the dashboard"
+                                                       : "the helper could not rebuild the dashboard",
+                    {{"NVX_RESULT", rebuilt == HelperReply::NotReached ? "helper-not-reached" : "failed"}});
             ShowResourceMessage(this, IDS_APP_TITLE,
                                 rebuilt == HelperReply::NotReached ? IDS_ADMIN_RIGHTS_NEEDED : IDS_FILES_MISSING, MB_OK);
             return false;

@@ -6,29 +6,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <memory>
-#include <optional>
-#include <thread>
+#include <map>
 
 #include "app/paths.h"
 #include "app/string_table.h"
 #include "app/text.h"
-#include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "credentials/credential_store.h"
-#include "helper/local_operations.h"
 #include "session/dashboard_pages.h"
-#include "support/fake_browser.h"
-#include "support/fake_clock.h"
-#include "support/fake_session_window.h"
-#include "support/fake_timers.h"
-#include "support/installation.h"
-#include "support/message_recorder.h"
-#include "support/session_installation.h"
-#include "wlan/wlan_api.h"
+#include "session/online_session_fixture.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -37,113 +24,17 @@ using ::testing::Not;
 
 namespace {
 
-constexpr const char* kUser = kSessionUser;
-const std::u16string kBssid = u"00:1A:2B:3C:4D:5E";
-
-class OnlineSessionTest : public ::testing::Test {
-protected:
-    void Build(const SessionSetup& setup = {})
-    {
-        std::string error;
-        ASSERT_TRUE(parts.Build(setup, error)) << error;
-        // A look of the report finds its answer; a link log-in's ten looks
-        // last long enough for a loopback answer.
-        clock.onSleep = [this](int) { AwaitRequestQuietly(); };
-        clock.realSleep = 100ms;
-        content.SetClock(&clock);
-        ASSERT_TRUE(content.LoadConfig());
-        ASSERT_TRUE(content.InstallDashboard());
-        wlan = std::make_unique<CWlanApi>();
-        privileged = std::make_unique<CLocalOperations>(content, *wlan, clock);
-        session = std::make_unique<COnlineSession>(
-            SessionParts{window, timers, &browser, shell, clock, *wlan, content, *privileged});
-        session->Start();
+// Answer files in the installation's data/ that no log-in removed.
+std::vector<std::string> AnswerFilesLeft(const fs::path& installation)
+{
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(installation / "data")) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("sso-"))
+            left.push_back(name);
     }
-    // Back to nothing, for the next row of a table.
-    void Clear()
-    {
-        session.reset();
-        privileged.reset();
-        wlan.reset();
-        messages.messages.clear();
-        window = FakeSessionWindow();
-        timers = FakeTimers();
-        browser = FakeBrowser();
-        parts.Clear();
-    }
-    void TearDown() override { Clear(); }
-
-    std::string LoginTemplate(const std::string& path) const { return parts.LoginTemplate(path); }
-    TestInstallation& Installation() { return *parts.installation; }
-
-    // Fires a pending timer as the window would.
-    void Fire(int id)
-    {
-        ASSERT_TRUE(timers.IsPending(id)) << "timer " << id << " is not pending";
-        session->OnTimer(id);
-    }
-    // Waits (real time) until the session's request has ended.
-    bool AwaitRequestQuietly()
-    {
-        const auto until = std::chrono::steady_clock::now() + 10s;
-        while (session && session->RequestRunning()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
-    }
-    void AwaitRequest() { ASSERT_TRUE(AwaitRequestQuietly()) << "the request did not end"; }
-    // Timer 100 through the check's result, the request awaited each time.
-    void CheckAndLook()
-    {
-        Fire(TIMER_CHECK);
-        if (!timers.IsPending(TIMER_CHECK_RESULT))
-            return;
-        AwaitRequest();
-        Fire(TIMER_CHECK_RESULT);
-    }
-    void GoOnline()
-    {
-        Fire(TIMER_CHECK);
-        AwaitRequest();
-        Fire(TIMER_CHECK_RESULT);
-        if (timers.IsPending(TIMER_LOGIN_RESULT)) {
-            AwaitRequest();
-            Fire(TIMER_LOGIN_RESULT);
-        }
-        ASSERT_TRUE(session->isOnline);
-    }
-    std::vector<std::u16string> MessageTexts() const
-    {
-        std::vector<std::u16string> texts;
-        for (const auto& m : messages.messages)
-            texts.push_back(m.text);
-        return texts;
-    }
-    std::u16string Text(int id) const { return LoadResourceString(id); }
-    std::u16string Page(std::u16string_view page) const { return MakeFileUrlBesideExe(page); }
-    size_t Count(const std::string& text, const std::string& part) const
-    {
-        size_t count = 0;
-        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
-            ++count;
-        return count;
-    }
-
-    SessionInstallation parts{NVX_SERVICE_SIMULATOR, NVX_WLAN_SIMULATOR};
-    ServiceSimulator& simulator = parts.simulator;
-    MessageRecorder messages;
-    FakeSessionWindow window;
-    FakeTimers timers;
-    FakeBrowser browser;
-    RecordingShell shell;
-    FakeClock clock{2024, 6, 1, 12, 0, 0};
-    CContentManager content;
-    std::unique_ptr<CWlanApi> wlan;
-    std::unique_ptr<CLocalOperations> privileged;
-    std::unique_ptr<COnlineSession> session;
-};
+    return left;
+}
 
 TEST_F(OnlineSessionTest, StartShowsTheOfflinePageAndChecksAfterOneSecond)
 {
@@ -545,7 +436,8 @@ TEST_F(SessionLinkTest, TemplateLinkFailures)
     const Case cases[] = {
         {"refused", "status=403"},
         {"not XML", "body=garbage"},
-        {"no answer within ten looks", "delay=60000"},
+        // The portal answers after the window gave up, while its box is up.
+        {"no answer within ten looks", "delay=1500"},
         {"an address that is not a web address",
          "text=%3Csingle-sign-on%3E%3Credirect-url%3Efile:///etc/passwd%3C/redirect-url%3E%3C/single-sign-on%3E"},
     };
@@ -559,7 +451,11 @@ TEST_F(SessionLinkTest, TemplateLinkFailures)
         EXPECT_TRUE(outcome.opened.empty());
         EXPECT_LE(clock.sleeps - sleepsBefore, 10);
         EXPECT_EQ(window.waitDepth, 0);
+        EXPECT_TRUE(AnswerFilesLeft(Installation().Path()).empty());
     }
+    // Past the late portal's answer, which found its request stopped.
+    std::this_thread::sleep_for(700ms);
+    EXPECT_TRUE(AnswerFilesLeft(Installation().Path()).empty());
     // A wrong password: the server's text is not shown in this mode.
     ASSERT_TRUE(simulator.Set("sso", ""));
     ASSERT_TRUE(SaveCredentials(kCredentialsKeyPath, FromUtf8(kUser), u"wrong"));
@@ -580,6 +476,21 @@ TEST_F(SessionLinkTest, AChangedDashboardStopsEveryNavigationWhileOnline)
         EXPECT_TRUE(outcome.cancel);
         EXPECT_EQ(outcome.messages, std::vector<std::u16string>{Text(IDS_FILES_MISSING)});
     }
+}
+
+TEST_F(OnlineSessionTest, AWindowClosedDuringALogInLeavesNoAnswerFile)
+{
+    Build();
+    Fire(TIMER_CHECK);
+    AwaitRequest();
+    ASSERT_TRUE(simulator.Set("sso", "delay=800"));
+    Fire(TIMER_CHECK_RESULT);
+    ASSERT_TRUE(timers.IsPending(TIMER_LOGIN_RESULT));
+    session.reset();
+    EXPECT_TRUE(AnswerFilesLeft(Installation().Path()).empty());
+    // Past the portal's answer, which found its request stopped.
+    std::this_thread::sleep_for(1s);
+    EXPECT_TRUE(AnswerFilesLeft(Installation().Path()).empty());
 }
 
 // A link log-in while the automatic one is still waiting for its answer:
