@@ -1,6 +1,10 @@
 // The windows while NetworkManager hangs: the WLAN binding's reads run
 // beside the event loop, so the window keeps painting under a busy cursor,
 // and the action ends, failed, once the provider's one bound has run out.
+
+// GLib's headers before Qt's, whose "signals" macro they would meet.
+#include "network_manager_peer.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -14,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "network_manager_peer.h"
 #include "support/fake_browser_widget.h"
 #include "support/fake_clock.h"
 #include "support/fake_session_window.h"
