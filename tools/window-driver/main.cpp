@@ -41,6 +41,7 @@
 #include "app/paths.h"
 #include "app/text.h"
 #include "eqa_commands.h"
+#include "platform/journal_sink.h"
 #include "platform/protect_memory.h"
 #include "ui/browser_control.h"
 #include "ui/main_window.h"
@@ -157,6 +158,9 @@ int main(int argc, char** argv)
     CQtStartArguments arguments;
     QApplication application(arguments.Count(), arguments.Values());
     SetExePathForTesting(FromUtf8(folder + "/nuvella-connect"));
+    // The window's lines, as the program itself writes them.
+    CJournalSink journal("nuvella-connect");
+    SetLogSink(&journal);
     AnsweringPresenter presenter;
     SetMessagePresenter(&presenter);
 
