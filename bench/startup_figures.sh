@@ -25,15 +25,8 @@ work=$(mktemp -d /tmp/nvx-startup-XXXXXX)
 chmod 755 "$work"
 demo=$work/demo
 home=$work/home
-mkdir -p "$home/runtime"
-chmod 700 "$home/runtime"
-user_env=(env HOME="$home" XDG_RUNTIME_DIR="$home/runtime")
-if [ "$(id -u)" -eq 0 ]; then
-    chown -R 65534:65534 "$home"
-    as_user() { setpriv --reuid=65534 --regid=65534 --clear-groups "${user_env[@]}" "$@"; }
-else
-    as_user() { "${user_env[@]}" "$@"; }
-fi
+source "$ROOT/scripts/lib/ordinary-user.sh"
+ordinary_user "$home"
 
 demo_lay_out "$build" "$demo" disconnected
 echo "helperIdleTime=100" >>"$demo/settings.ini"

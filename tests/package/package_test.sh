@@ -194,15 +194,8 @@ fi
 # 5. As an ordinary user. The machine store lies in the test's folder
 #    (settings.ini is not covered by default.dat).
 user_home=$work/user-home
-mkdir -p "$user_home/runtime"
-chmod 700 "$user_home/runtime"
-user_env=(env HOME="$user_home" XDG_RUNTIME_DIR="$user_home/runtime")
-if [ "$(id -u)" -eq 0 ]; then
-  chown -R 65534:65534 "$user_home"
-  as_user() { setpriv --reuid=65534 --regid=65534 --clear-groups "${user_env[@]}" "$@"; }
-else
-  as_user() { "${user_env[@]}" "$@"; }
-fi
+source "$here/../../scripts/lib/ordinary-user.sh"
+ordinary_user "$user_home"
 store=$work/machine-store
 sed -i "s|^machineStore=.*|machineStore=$store|" "$folder/settings.ini"
 grep -qx "machineStore=$store" "$folder/settings.ini" || fail "could not point the machine store into the test"
