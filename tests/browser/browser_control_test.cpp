@@ -12,6 +12,7 @@
 #include "app/paths.h"
 #include "session/dashboard_pages.h"
 #include "support/installation.h"
+#include "support/local_privileged.h"
 #include "support/message_recorder.h"
 #include "support/qt_application.h"
 #include "support/temp_folder.h"
@@ -260,8 +261,10 @@ TEST(MainWindowBrowserTest, StartShowsTheOfflinePage)
 {
     TestApplication(QtTestDisplay::Xvfb);
     TestInstallation installation;
+    // The helper's rebuild of the pages runs in this process.
+    LocalPrivileged helper;
     MessageRecorder messages;
-    CNVXClientWinDlg window;
+    CNVXClientWinDlg window(MakeWebEngineBrowser, nullptr, SessionFakes{.privileged = &helper.operations});
     auto* control = qobject_cast<CExplorer1*>(window.BrowserWidget());
     ASSERT_NE(control, nullptr);
     QSignalSpy loaded(control, &QWebEngineView::loadFinished);

@@ -36,15 +36,18 @@ TEST(InstallDigestTest, SealingAgainAcceptsTheChangedFiles)
     EXPECT_TRUE(CheckInstallDigest());
 }
 
-TEST(InstallDigestTest, TheProgramFileIsTheRunningOne)
+TEST(InstallDigestTest, TheProgramFileIsTheWindowProgramBesideTheRunningOne)
 {
     TestInstallation install;
-    // The same installation seen from another program file name.
-    install.Write("other-program", install.Read("nuvella-connect") + "x");
-    SetExePathForTesting(install.Wide() + u"/other-program");
+    // The helper beside the program checks the program's file, not its own.
+    install.Write("nuvella-connect-helper", "another program");
+    SetExePathForTesting(install.Wide() + u"/nuvella-connect-helper");
+    EXPECT_TRUE(CheckInstallDigest());
+    // A changed program file fails the check, whichever program asks.
+    install.Write("nuvella-connect", install.Read("nuvella-connect") + "x");
     EXPECT_FALSE(CheckInstallDigest());
     SetExePathForTesting(install.Wide() + u"/nuvella-connect");
-    EXPECT_TRUE(CheckInstallDigest());
+    EXPECT_FALSE(CheckInstallDigest());
 }
 
 TEST(InstallDigestTest, InstallDigestFilesComeInTheirOrder)

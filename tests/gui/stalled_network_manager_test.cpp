@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -130,14 +131,10 @@ TEST_F(StalledNetworkManagerTest, OfflineCheckKeepsTheWindowPaintingAndEndsOffli
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     peer.Freeze();
-    const BusyPaints paints(window);
-    // Timer 100's first check comes a second after the start.
-    bool waited = false;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        waited = waited || window.IsWaiting();
-        return waited && !window.IsWaiting();
-    }, 10000));
-    EXPECT_GT(paints.count, 0);
+    const BusyPaints paints(*window.StatusControl());
+    // Timer 100's first check comes a second after the start. Its wait
+    // turns a loop of its own, so it is seen by what it paints.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0 && !window.IsWaiting(); }, 10000));
     EXPECT_EQ(window.StatusText(), QString::fromUtf16(kStatusOffline.data(), kStatusOffline.size()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
