@@ -1,5 +1,8 @@
 #include "session/online_session.h"
 
+#include <chrono>
+#include <optional>
+
 #include "app/message_box.h"
 #include "app/paused_call.h"
 #include "app/string_table.h"
@@ -19,6 +22,8 @@
 namespace {
 
 constexpr unsigned kStopWaitMs = 3000;
+// A connection check that takes longer shows the window's wait.
+constexpr std::chrono::milliseconds kSlowCheckAfter{200};
 // The link log-in looks at its request this many times, one second apart.
 constexpr int kLinkLoginLooks = 10;
 
@@ -108,16 +113,25 @@ void COnlineSession::CheckConnection()
         parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
         return;
     }
-    // The service may hang until the binding's bound: the window keeps
-    // painting meanwhile, and one operation says both what is connected and
-    // whether the service is there.
+    // The service may hang until the binding's bound. A quick answer holds
+    // the window as a plain call would, so the check every 5 s shows
+    // nothing; a slow one becomes the window's wait and paints. One
+    // operation says both what is connected and whether the service is there.
     WlanConnectionInfo found;
     bool serviceReached = false;
     bool connected = false;
     {
-        const WaitScope wait(parts_.window);
+        std::optional<WaitScope> wait;
+        std::chrono::milliseconds waited{0};
         connected = RunWhilePausing([&] { return parts_.wlan.QueryCurrentConnection(found, &serviceReached); },
-                                    [this] { parts_.window.KeepAlive(); });
+                                    [&] {
+                                        waited += kPausedCallSlice;
+                                        if (waited < kSlowCheckAfter)
+                                            return;
+                                        if (!wait)
+                                            wait.emplace(parts_.window);
+                                        parts_.window.KeepAlive();
+                                    });
     }
     if (!connected) {
         if (serviceReached)
