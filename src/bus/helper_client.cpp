@@ -2,9 +2,7 @@
 
 #include <gio/gio.h>
 
-#include <chrono>
 #include <mutex>
-#include <thread>
 
 #include "app/paused_call.h"
 #include "app/text.h"
@@ -22,8 +20,6 @@ constexpr int kShortCallMs = 25000;
 constexpr int kContentCallMs = 90000;
 constexpr int kLoginCallMs = 90000;
 constexpr int kSecureNetworkCallMs = 600000;
-
-constexpr auto kWorkerSlice = std::chrono::milliseconds(10);
 
 struct VariantDeleter {
     void operator()(GVariant* value) const { g_variant_unref(value); }
@@ -117,10 +113,8 @@ private:
 
 namespace {
 
-void PauseWorker()
-{
-    std::this_thread::sleep_for(kWorkerSlice);
-}
+// A log-in's worker has no window to paint: the call's own slices suffice.
+void PauseWorker() {}
 
 }  // namespace
 

@@ -18,11 +18,6 @@ namespace {
 // for this long before the helper ends.
 constexpr guint kDrainMs = 500;
 
-std::string Utf8(const std::u16string& text)
-{
-    return ToUtf8(text);
-}
-
 GVariant* RunCall(CLocalOperations& operations, const HelperCall& call)
 {
     const StopFlag never{false};
@@ -43,16 +38,16 @@ GVariant* RunCall(CLocalOperations& operations, const HelperCall& call)
     case HelperMethod::GetStoredUser: {
         std::u16string user;
         const bool stored = operations.GetStoredUser(user);
-        return g_variant_new("(bs)", stored, Utf8(user).c_str());
+        return g_variant_new("(bs)", stored, ToUtf8(user).c_str());
     }
     case HelperMethod::LogIn: {
         const LoginAnswer answer = operations.LogIn(call.apMac, never);
-        return g_variant_new("(usss)", static_cast<guint32>(answer.outcome), Utf8(answer.token).c_str(),
-                             Utf8(answer.code).c_str(), Utf8(answer.message).c_str());
+        return g_variant_new("(usss)", static_cast<guint32>(answer.outcome), ToUtf8(answer.token).c_str(),
+                             ToUtf8(answer.code).c_str(), ToUtf8(answer.message).c_str());
     }
     case HelperMethod::LinkLogIn: {
         const LoginAnswer answer = operations.LinkLogIn(call.link, call.apMac, never);
-        return g_variant_new("(us)", static_cast<guint32>(answer.outcome), Utf8(answer.redirect).c_str());
+        return g_variant_new("(us)", static_cast<guint32>(answer.outcome), ToUtf8(answer.redirect).c_str());
     }
     case HelperMethod::ProvisionSecureNetwork:
         return g_variant_new("(b)", operations.ProvisionSecureNetworkFor(call.callerAccount, call.interfaceGuid,

@@ -19,19 +19,12 @@
 
 namespace {
 
-LoginAnswer Outcome(LoginOutcome outcome)
-{
-    LoginAnswer answer;
-    answer.outcome = outcome;
-    return answer;
-}
-
 // A log-in that sends nothing, and why.
 LoginAnswer NothingSent(std::string_view mode, LoginOutcome outcome, const std::string& why)
 {
     LogStep(LogLevel::Warning, "log-in", std::string(mode) + " log-in: " + why + "; nothing sent",
             {{"NVX_MODE", std::string(mode)}, {"NVX_RESULT", outcome == LoginOutcome::NoCredentials ? "no-credentials" : "not-started"}});
-    return Outcome(outcome);
+    return LoginAnswer{outcome};
 }
 
 // The device as the journal names it: its 16-byte id in hex.
