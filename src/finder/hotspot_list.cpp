@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <numeric>
 
 #include "app/paths.h"
@@ -320,35 +321,32 @@ void CHotspotList::SortRecords()
     }
     order_.ReleaseLookups();
     categoryTexts_.ReleaseLookups();
-    std::vector<uint32_t> order = order_.Order();
-    index_ = std::make_shared<const CCategoryIndex>(std::move(order_), std::move(categoryTexts_), order);
-    order_ = {};
-    categoryTexts_ = {};
-
+    const std::vector<uint32_t> order = order_.Order();
     std::vector<uint32_t> position(order.size());
+    // The filter boxes' index and the records' moves need nothing of each
+    // other: the index is made on a second thread meanwhile.
+    auto indexing = std::async(std::launch::async, [this, &order] {
+        return std::make_shared<const CCategoryIndex>(std::move(order_), std::move(categoryTexts_), order);
+    });
+
     for (size_t p = 0; p < order.size(); ++p)
         position[order[p]] = static_cast<uint32_t>(p);
     for (auto& listPosition : searched_.ListPositions())
         listPosition = position[listPosition];
-    position = {};
     // The records move to their places cycle by cycle, in place: a second
     // array of them would be the largest block of the whole read.
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (order[start] == start)
-            continue;
-        CHotspotRecord held = std::move(records_[start]);
-        size_t p = start;
-        while (order[p] != start) {
-            const size_t from = order[p];
-            records_[p] = std::move(records_[from]);
-            order[p] = static_cast<uint32_t>(p);
-            p = from;
+    for (size_t start = 0; start < position.size(); ++start) {
+        while (position[start] != start) {
+            const size_t to = position[start];
+            std::swap(records_[start], records_[to]);
+            std::swap(position[start], position[to]);
         }
-        records_[p] = std::move(held);
-        order[p] = static_cast<uint32_t>(p);
     }
+    position = {};
+    index_ = indexing.get();
+    order_ = {};
+    categoryTexts_ = {};
     // The sort's working memory lay in the heap's middle: give it back.
-    order = {};
     malloc_trim(0);
 }
 

@@ -32,16 +32,44 @@ uint64_t HashText(std::string_view text)
     return hash ^ (hash >> 33);
 }
 
-// Four characters from first on, ASCII case folded when asked, the first in
-// the highest bits, missing ones as zero: of two texts, the one with the
-// smaller key comes first.
-uint64_t Prefix(std::string_view text, size_t first, bool fold)
+// Each byte's place among the code page's characters by code unit, ASCII
+// case folded or not: a key byte a character. The code page gives each byte
+// a unit of its own, so there are no more than 256 places.
+struct ByteRanks {
+    std::array<uint8_t, 256> plain;
+    std::array<uint8_t, 256> folded;
+};
+
+std::array<uint8_t, 256> RanksOf(bool fold)
+{
+    std::array<char16_t, 256> units{};
+    for (size_t b = 0; b < units.size(); ++b) {
+        const char16_t unit = CodePageUnit(static_cast<char>(b));
+        units[b] = fold ? FoldAscii(unit) : unit;
+    }
+    std::array<char16_t, 256> sorted = units;
+    std::sort(sorted.begin(), sorted.end());
+    const auto distinctEnd = std::unique(sorted.begin(), sorted.end());
+    std::array<uint8_t, 256> ranks{};
+    for (size_t b = 0; b < units.size(); ++b)
+        ranks[b] = static_cast<uint8_t>(std::lower_bound(sorted.begin(), distinctEnd, units[b]) - sorted.begin());
+    return ranks;
+}
+
+const ByteRanks& Ranks()
+{
+    static const ByteRanks ranks{RanksOf(false), RanksOf(true)};
+    return ranks;
+}
+
+// Eight characters from first on as their places, the first in the highest
+// bits, missing ones as zero: of two texts, the one with the smaller key
+// comes first.
+uint64_t Prefix(std::string_view text, size_t first, const std::array<uint8_t, 256>& ranks)
 {
     uint64_t key = 0;
-    for (size_t i = first; i < first + 4; ++i) {
-        const char16_t unit = i < text.size() ? CodePageUnit(text[i]) : 0;
-        key = (key << 16) | (fold ? FoldAscii(unit) : unit);
-    }
+    for (size_t i = first; i < first + 8; ++i)
+        key = (key << 8) | (i < text.size() ? ranks[static_cast<unsigned char>(text[i])] : 0);
     return key;
 }
 
@@ -60,10 +88,11 @@ struct RankedText {
 std::vector<RankedText> SortTexts(const CTextNumbers& texts, bool fold,
                                   int (*compare)(std::string_view, std::string_view))
 {
+    const std::array<uint8_t, 256>& ranks = fold ? Ranks().folded : Ranks().plain;
     std::vector<RankedText> entries(texts.Count());
     for (uint32_t n = 0; n < entries.size(); ++n) {
         const std::string_view text = texts.Text(n);
-        entries[n] = {{Prefix(text, 0, fold), Prefix(text, 4, fold), Prefix(text, 8, fold)}, n};
+        entries[n] = {{Prefix(text, 0, ranks), Prefix(text, 8, ranks), Prefix(text, 16, ranks)}, n};
     }
     // Equal keys say nothing (a zero character and a missing one look
     // alike): only then are the texts compared.
