@@ -24,7 +24,7 @@ LoginAnswer NothingSent(std::string_view mode, LoginOutcome outcome, const std::
 {
     LogStep(LogLevel::Warning, "log-in", std::string(mode) + " log-in: " + why + "; nothing sent",
             {{"NVX_MODE", std::string(mode)}, {"NVX_RESULT", outcome == LoginOutcome::NoCredentials ? "no-credentials" : "not-started"}});
-    return LoginAnswer{outcome};
+    return LoginAnswer{outcome, {}, {}, {}, {}};
 }
 
 // The device as the journal names it: its 16-byte id in hex.

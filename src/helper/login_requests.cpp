@@ -110,11 +110,11 @@ LoginAnswer PostAutomaticLogin(const std::u16string& requestUrl, std::u16string&
     AnsweredPost post;
     if (const LoginOutcome posted = PostAndWait(post, "automatic", requestUrl, body, stop);
         posted != LoginOutcome::Accepted)
-        return LoginAnswer{posted};
+        return LoginAnswer{posted, {}, {}, {}, {}};
     const auto response = ParsePredefinedModeResponse(post.AnswerFile());
     if (!response) {
         post.Tell(LogLevel::Warning, "automatic", "the answer is not a single-sign-on or error document", "not-xml");
-        return LoginAnswer{LoginOutcome::Failed};
+        return LoginAnswer{LoginOutcome::Failed, {}, {}, {}, {}};
     }
     LoginAnswer answer;
     if (response->HasError()) {
@@ -136,14 +136,14 @@ LoginAnswer PostLinkLogin(const std::u16string& requestUrl, std::u16string& body
 {
     AnsweredPost post;
     if (const LoginOutcome posted = PostAndWait(post, "link", requestUrl, body, stop); posted != LoginOutcome::Accepted)
-        return LoginAnswer{posted};
+        return LoginAnswer{posted, {}, {}, {}, {}};
     const auto response = ParseAdHocModeResponse(post.AnswerFile());
     if (!response || response->HasError()) {
         post.Tell(LogLevel::Warning, "link",
                   response ? "refused by the portal: (" + ToUtf8(response->GetCode()) + ") " + ToUtf8(response->GetMessage())
                            : "the answer is not a redirect or error document",
                   response ? "refused" : "not-xml");
-        return LoginAnswer{LoginOutcome::Failed};
+        return LoginAnswer{LoginOutcome::Failed, {}, {}, {}, {}};
     }
     LoginAnswer answer;
     answer.outcome = LoginOutcome::Accepted;

@@ -28,16 +28,10 @@ bool WhilePainting(Work work)
 
 }  // namespace
 
-bool CWlanWizardService::IsAvailable()
+bool CWlanWizardService::EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records, bool& serviceReached)
 {
     const BusyCursor busy;
-    return WhilePainting([this] { return wlan_.IsAvailable(); });
-}
-
-bool CWlanWizardService::EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records)
-{
-    const BusyCursor busy;
-    return WhilePainting([&] { return wlan_.EnumerateInterfaces(records); });
+    return WhilePainting([&] { return wlan_.EnumerateInterfaces(records, &serviceReached); });
 }
 
 bool CWlanWizardService::GetStoredUser(std::u16string& user)

@@ -16,8 +16,7 @@ public:
     {
     }
 
-    bool IsAvailable() override;
-    bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records) override;
+    bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records, bool& serviceReached) override;
     bool GetStoredUser(std::u16string& user) override;
     bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
                                 const std::u16string& password) override;

@@ -52,13 +52,15 @@ CSetupWizard::NextPage CSetupWizard::RunWelcome(void* owner)
 {
     if (pages_.ShowWelcome() != WizardPageResult::Ok)
         return std::nullopt;
-    if (!service_.IsAvailable()) {
+    records_.clear();
+    bool serviceReached = false;
+    const bool listed = service_.EnumerateInterfaces(records_, serviceReached);
+    if (!serviceReached) {
         ShowWizardMessage(owner, IDS_WZC_NOT_RUNNING);
         return std::nullopt;
     }
-    records_.clear();
     // An empty list is no adapter to set up either.
-    if (!service_.EnumerateInterfaces(records_) || records_.empty()) {
+    if (!listed || records_.empty()) {
         ShowWizardMessage(owner, IDS_NO_VALID_CONNECTION);
         return std::nullopt;
     }

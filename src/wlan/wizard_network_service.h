@@ -9,11 +9,10 @@
 class IWizardNetworkService {
 public:
     virtual ~IWizardNetworkService() = default;
-    // False when the service is missing or does not answer.
-    virtual bool IsAvailable() = 0;
     // Appends the adapters in the service's order; false when they cannot
-    // be listed.
-    virtual bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records) = 0;
+    // be listed. serviceReached is false when the service is missing or
+    // does not answer. One operation, so a hung service costs one bound.
+    virtual bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records, bool& serviceReached) = 0;
     // The stored user name, to start the credentials page with; the stored
     // password is never handed out. False when nothing is stored.
     virtual bool GetStoredUser(std::u16string& user) = 0;

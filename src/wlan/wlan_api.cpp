@@ -173,9 +173,11 @@ bool CWlanApi::QueryCurrentConnection(WlanConnectionInfo& info, bool* serviceRea
     return found;
 }
 
-bool CWlanApi::EnumerateInterfaces(std::vector<WlanInterfaceRecord>& interfaces) const
+bool CWlanApi::EnumerateInterfaces(std::vector<WlanInterfaceRecord>& interfaces, bool* serviceReached) const
 {
     const ClientHandle client(*this);
+    if (serviceReached)
+        *serviceReached = static_cast<bool>(client);
     if (!client)
         return false;
     const InterfaceList list = ListInterfaces(client);

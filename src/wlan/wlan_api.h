@@ -36,8 +36,8 @@ public:
     bool QueryCurrentConnection(WlanConnectionInfo& info, bool* serviceReached = nullptr) const;
 
     // Appends every interface in the service's order, whatever its state;
-    // true when at least one was appended.
-    bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& interfaces) const;
+    // true when at least one was appended. serviceReached as above.
+    bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& interfaces, bool* serviceReached = nullptr) const;
     // Saves the credentials, then installs the profile template on the
     // interface with the user's EAP data ("oakcell" users give their encoded
     // name). True when both were set; the credentials stay saved either way.

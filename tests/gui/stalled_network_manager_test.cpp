@@ -13,9 +13,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +37,7 @@ namespace {
 
 // Small, so that a stalled peer costs the test little.
 constexpr char kShortBound[] = "networkManagerTimeout=700\n";
+constexpr std::chrono::milliseconds kShortBoundTime{700};
 
 // Counts the paints a widget gets while the busy cursor shows, and asks it
 // to repaint every few milliseconds, as a changing window would.
@@ -78,7 +79,7 @@ protected:
     NetworkManagerPeer peer{bus};
 };
 
-TEST_F(StalledNetworkManagerTest, WizardReadsKeepTheWindowPaintingAndFailAtTheBound)
+TEST_F(StalledNetworkManagerTest, WizardNextKeepsTheWindowPaintingAndFailsWithinOneBound)
 {
     ProvisioningInstallation setup{"oakcell", kShortBound};
     fs::copy_file(NVX_WLAN_NETWORKMANAGER, setup.installation.Path() / NVXWLAN_LIBRARY_NAME);
@@ -90,26 +91,23 @@ TEST_F(StalledNetworkManagerTest, WizardReadsKeepTheWindowPaintingAndFailAtTheBo
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     std::vector<WlanInterfaceRecord> records;
-    // The welcome page's "Next >" asks both, in this order.
-    const struct {
-        const char* name;
-        std::function<bool()> read;
-    } cases[] = {
-        {"available", [&] { return service.IsAvailable(); }},
-        {"interfaces", [&] { return service.EnumerateInterfaces(records); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        peer.Thaw();
-        ASSERT_TRUE(c.read()) << "the peer answers when it is not stalled";
-        records.clear();
-        peer.Freeze();
-        const BusyPaints paints(window);
-        EXPECT_FALSE(c.read());
-        EXPECT_TRUE(records.empty());
-        EXPECT_GT(paints.count, 0);
-        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    }
+    bool serviceReached = false;
+    // The welcome page's "Next >": the client kept from this answer is the
+    // one that then meets the stalled peer.
+    ASSERT_TRUE(service.EnumerateInterfaces(records, serviceReached));
+    ASSERT_TRUE(serviceReached);
+    records.clear();
+    peer.Freeze();
+    const BusyPaints paints(window);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(service.EnumerateInterfaces(records, serviceReached));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(serviceReached);
+    EXPECT_TRUE(records.empty());
+    EXPECT_GT(paints.count, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // One bound for the whole page, where two reads used to take two.
+    EXPECT_LT(took, 2 * kShortBoundTime);
 }
 
 TEST_F(StalledNetworkManagerTest, OfflineCheckKeepsTheWindowPaintingAndEndsOfflineAtTheBound)

@@ -87,6 +87,14 @@ bool NetworkManagerPeer::NameHasOwner()
     return owned;
 }
 
+std::size_t NetworkManagerPeer::ObjectReads()
+{
+    const GVariantPointer answer =
+        Call(kMockPath, kMockInterface, "GetMethodCalls", g_variant_new("(s)", "GetManagedObjects"));
+    const GVariantPointer calls(g_variant_get_child_value(answer.get(), 0));
+    return g_variant_n_children(calls.get());
+}
+
 GVariantPointer NetworkManagerPeer::Call(const std::string& path, const char* interface, const char* method,
                                          GVariant* arguments)
 {
@@ -112,11 +120,14 @@ std::string NetworkManagerPeer::AddWifiDevice(const std::string& interfaceName, 
 std::string NetworkManagerPeer::AddAccessPoint(const std::string& device, const std::string& ssid,
                                                const std::string& bssid, unsigned securityFlags)
 {
+    // Named by device and BSSID, so that a device may see several.
+    std::string name = "ap_" + device.substr(device.rfind('/') + 1) + "_" + bssid;
+    std::erase(name, ':');
     // Infrastructure mode, 2.4 GHz, 54 Mbit/s, full strength.
     const GVariantPointer answer =
         Call(kMockPath, kMockInterface, "AddAccessPoint",
-             g_variant_new("(ssssuuuyu)", device.c_str(), ("ap_" + device.substr(device.rfind('/') + 1)).c_str(),
-                           ssid.c_str(), bssid.c_str(), 2u, 2437u, 54000u, guchar(100), securityFlags));
+             g_variant_new("(ssssuuuyu)", device.c_str(), name.c_str(), ssid.c_str(), bssid.c_str(), 2u, 2437u,
+                           54000u, guchar(100), securityFlags));
     const gchar* accessPoint = nullptr;
     g_variant_get(answer.get(), "(&s)", &accessPoint);
     return accessPoint;

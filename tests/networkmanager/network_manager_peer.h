@@ -62,6 +62,9 @@ public:
 
     // The saved connections' object paths.
     std::vector<std::string> Connections();
+    // How often a client read all of the peer's objects (GetManagedObjects),
+    // as each new libnm client does.
+    std::size_t ObjectReads();
     // One connection's settings without secrets, and one setting's secrets,
     // as a{sa{sv}}.
     GVariantPointer Settings(const std::string& connection);

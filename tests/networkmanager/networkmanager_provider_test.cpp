@@ -133,8 +133,9 @@ TEST_F(NetworkManagerTest, ProvisioningCreatesTheSecureConnectionOnTheChosenDevi
         ASSERT_TRUE(api.ProvisionSecureNetwork(guids.back(), c.user, password, setup.content));
 
         std::u16string identity = c.user;
-        if (c.encoded)
+        if (c.encoded) {
             ASSERT_TRUE(EncodeCredential(identity, c.user, password));
+        }
         const std::vector<std::string> connections = peer.Connections();
         ASSERT_EQ(connections.size(), 1u);
         const GVariantPointer settings = peer.Settings(connections[0]);
@@ -234,8 +235,9 @@ TEST_F(NetworkManagerTest, ARefusedOrStalledWriteFailsWithinTheBound)
         EXPECT_FALSE(api.ProvisionSecureNetwork(guids[0], u"alice@partner.org", u"secret", setup.content));
         // The bound is 1.5 s; the stalled peer would answer after 30 s.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-        if (!c.stalled)
+        if (!c.stalled) {
             EXPECT_TRUE(peer.Connections().empty());
+        }
     }
 }
 
@@ -263,11 +265,46 @@ TEST_F(NetworkManagerTest, RemovalSucceedsAndDeletesTheKeyWhenNoDeviceKeepsThePr
     for (const Case& c : {Case{"every profile deleted", true}, Case{"no device has the profile", false}}) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(SaveCredentials(kCredentialsKeyPath, u"alice@partner.org", u"secret"));
-        if (c.provisioned)
+        if (c.provisioned) {
             ASSERT_TRUE(api.ProvisionSecureNetwork(guids[1], u"alice@partner.org", u"secret", setup.content));
+        }
         EXPECT_TRUE(api.RemoveSecureNetwork());
         EXPECT_TRUE(peer.Connections().empty());
         EXPECT_FALSE(SavedCredentials());
+    }
+}
+
+TEST_F(NetworkManagerTest, OneClientServesEveryCheckUntilNetworkManagerRestarts)
+{
+    const std::string wlan0 = peer.AddWifiDevice("wlan0", kDeviceActivated);
+    peer.Associate(wlan0, "Davidudi", "00:1a:2b:3c:4d:5e");
+    // The checks of a session every few seconds, and what changed between.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::u16string ssid;
+        std::size_t objectReads;
+    } steps[] = {
+        {"the first check reads all objects", [] {}, u"Davidudi", 1},
+        {"a second check reads none", [] {}, u"Davidudi", 0},
+        {"a roam announced just before a check is seen by it",
+         [&] { peer.Associate(wlan0, "Davidudi2", "00:1a:2b:3c:4d:5f"); }, u"Davidudi2", 0},
+        {"a restarted NetworkManager is read anew",
+         [&] {
+             peer.Stop();
+             ASSERT_TRUE(peer.Start());
+             peer.Associate(peer.AddWifiDevice("wlan1", kDeviceActivated), "Other", "00:1a:2b:3c:4d:60");
+         },
+         u"Other", 1},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        const std::size_t readsBefore = peer.ObjectReads();
+        WlanConnectionInfo connection;
+        ASSERT_TRUE(api.QueryCurrentConnection(connection));
+        EXPECT_EQ(connection.ssid, step.ssid);
+        EXPECT_EQ(peer.ObjectReads() - readsBefore, step.objectReads);
     }
 }
 

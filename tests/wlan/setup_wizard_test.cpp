@@ -45,16 +45,11 @@ struct Provisioned {
 
 class FakeNetworkService : public IWizardNetworkService {
 public:
-    bool IsAvailable() override
-    {
-        ++availabilityChecks;
-        return available;
-    }
-
-    bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records) override
+    bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records, bool& serviceReached) override
     {
         ++enumerations;
-        if (!enumerates)
+        serviceReached = available;
+        if (!available || !enumerates)
             return false;
         for (size_t i = 0; i < adapters; ++i)
             records.push_back({AdapterGuid(i), u"Adapter " + FromUtf8(std::to_string(i)),
@@ -90,7 +85,6 @@ public:
     size_t adapters = 1;
     // Answers of the provisioning calls in turn; true once they run out.
     std::deque<bool> answers;
-    int availabilityChecks = 0;
     int enumerations = 0;
     std::vector<Provisioned> provisioned;
 };
@@ -305,7 +299,7 @@ Visit Enter(std::u16string user, std::u16string password)
 
 const std::vector<FlowCase> kFlows = {
     {"cancel on the welcome page", OneAdapter(), {Cancel(Welcome)}, {}, {}, 0},
-    {"service not running", Start().NotRunning(), {Welcomed()}, {IDS_WZC_NOT_RUNNING}, {}, 0},
+    {"service not running", Start().NotRunning(), {Welcomed()}, {IDS_WZC_NOT_RUNNING}, {}},
     {"adapters cannot be listed", Start().Unlisted(), {Welcomed()}, {IDS_NO_VALID_CONNECTION}, {}},
     {"no adapter", Start().Adapters(0), {Welcomed()}, {IDS_NO_VALID_CONNECTION}, {}},
     {"one adapter skips the networks page",
@@ -439,7 +433,6 @@ TEST(SetupWizard, FollowsTheUsersWayThroughThePages)
         EXPECT_EQ(shownIds, flow.messages);
         EXPECT_EQ(service.provisioned, flow.provisioned);
         EXPECT_EQ(service.enumerations, flow.enumerations);
-        EXPECT_EQ(service.availabilityChecks, start.available ? flow.enumerations : 1);
         if (pages.credentialsPage) {
             EXPECT_TRUE(pages.credentialsPage->UserName().empty()) << "cleared when the wizard ends";
             EXPECT_TRUE(pages.credentialsPage->Password().empty()) << "cleared when the wizard ends";

@@ -81,6 +81,9 @@ NetworkManagerClient::~NetworkManagerClient()
         if (watcher)
             g_object_remove_weak_pointer(watcher, reinterpret_cast<gpointer*>(&watcher));
     }
+    if (bus_)
+        g_dbus_connection_close(bus_.get(), nullptr, nullptr, nullptr);
+    bus_.reset();
     g_main_context_pop_thread_default(context_);
     g_main_context_unref(context_);
 }
@@ -89,20 +92,93 @@ std::unique_ptr<NetworkManagerClient> NetworkManagerClient::Connect(std::chrono:
 {
     std::unique_ptr<NetworkManagerClient> client(new NetworkManagerClient());
     error = NVXWLAN_ERROR_SERVICE_NOT_ACTIVE;
-    {
-        const Call call(*client, bound);
-        const GObjectPointer<GAsyncResult> result = client->Await(
-            [](GCancellable* cancel, GAsyncReadyCallback done, gpointer answer) {
-                nm_client_new_async(cancel, done, answer);
-            });
-        if (!result)
-            return nullptr;
-        client->client_.reset(nm_client_new_finish(result.get(), nullptr));
-    }
-    if (!client->client_ || !nm_client_get_nm_running(client->client_.get()))
+    const Call call(*client, bound);
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+    if (!address)
         return nullptr;
+    const GObjectPointer<GAsyncResult> opened = client->Await([&](GCancellable* cancel, GAsyncReadyCallback done,
+                                                                  gpointer answer) {
+        g_dbus_connection_new_for_address(
+            address,
+            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, cancel, done, answer);
+    });
+    g_free(address);
+    if (!opened)
+        return nullptr;
+    client->bus_.reset(g_dbus_connection_new_for_address_finish(opened.get(), nullptr));
+    if (!client->bus_)
+        return nullptr;
+    // The client asks for no permissions: no call needs them.
+    client->client_.reset(NM_CLIENT(g_object_new(NM_TYPE_CLIENT, NM_CLIENT_DBUS_CONNECTION, client->bus_.get(),
+                                                 NM_CLIENT_INSTANCE_FLAGS,
+                                                 static_cast<guint>(NM_CLIENT_INSTANCE_FLAGS_NO_AUTO_FETCH_PERMISSIONS),
+                                                 nullptr)));
+    auto* initable = G_ASYNC_INITABLE(client->client_.get());
+    const GObjectPointer<GAsyncResult> initialised =
+        client->Await([&](GCancellable* cancel, GAsyncReadyCallback done, gpointer answer) {
+            g_async_initable_init_async(initable, G_PRIORITY_DEFAULT, cancel, done, answer);
+        });
+    if (!initialised || !g_async_initable_init_finish(initable, initialised.get(), nullptr) ||
+        !nm_client_get_nm_running(client->client_.get()))
+        return nullptr;
+    const char* owner = nm_client_get_dbus_name_owner(client->client_.get());
+    client->owner_ = owner ? owner : "";
     error = NVXWLAN_ERROR_SUCCESS;
     return client;
+}
+
+NetworkManagerClient::Currency NetworkManagerClient::CatchUp()
+{
+    if (g_dbus_connection_is_closed(bus_.get()))
+        return Currency::Outdated;
+    // Taking in what the first trip brought may start libnm's own reads
+    // (a new connection's settings); the second trip waits them out.
+    Currency currency = RoundTrip();
+    if (currency == Currency::Current) {
+        Objects();
+        currency = RoundTrip();
+    }
+    if (currency == Currency::Current && !nm_client_get_nm_running(Objects()))
+        currency = Currency::Outdated;
+    return currency;
+}
+
+NetworkManagerClient::Currency NetworkManagerClient::RoundTrip()
+{
+    // On a context of its own: what waits in the client's is taken in only
+    // once the answer shows the client still speaks for the NetworkManager
+    // that runs. A client that no longer does would start reading the new
+    // one's objects, only to be replaced.
+    GMainContext* own = g_main_context_new();
+    g_main_context_push_thread_default(own);
+    const Currency currency = PingNetworkManager();
+    g_main_context_pop_thread_default(own);
+    g_main_context_unref(own);
+    return currency;
+}
+
+NetworkManagerClient::Currency NetworkManagerClient::PingNetworkManager()
+{
+    const GObjectPointer<GDBusMessage> ping(
+        g_dbus_message_new_method_call(NM_DBUS_SERVICE, NM_DBUS_PATH, "org.freedesktop.DBus.Peer", "Ping"));
+    g_dbus_message_set_flags(ping.get(), G_DBUS_MESSAGE_FLAGS_NO_AUTO_START);
+    const GObjectPointer<GAsyncResult> result = Await([&](GCancellable* cancel, GAsyncReadyCallback done,
+                                                          gpointer answer) {
+        g_dbus_connection_send_message_with_reply(bus_.get(), ping.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, -1,
+                                                  nullptr, cancel, done, answer);
+    });
+    if (!result)
+        return Currency::Silent;
+    const GObjectPointer<GDBusMessage> reply(
+        g_dbus_connection_send_message_with_reply_finish(bus_.get(), result.get(), nullptr));
+    // An error answer, from the bus when nobody owns the name, or a closed
+    // bus, leaves a new client to find out what is there now.
+    if (!reply || g_dbus_message_get_message_type(reply.get()) != G_DBUS_MESSAGE_TYPE_METHOD_RETURN)
+        return Currency::Outdated;
+    const char* sender = g_dbus_message_get_sender(reply.get());
+    return sender && owner_ == sender ? Currency::Current : Currency::Outdated;
 }
 
 NMClient* NetworkManagerClient::Objects()
@@ -177,18 +253,20 @@ GObjectPointer<GAsyncResult> NetworkManagerClient::Await(Start start)
     return answered ? std::move(result) : nullptr;
 }
 
+// Runs the thread's default context: the client's, or a round trip's own.
 template <typename Done>
 bool NetworkManagerClient::RunUntil(Done done, Clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (done() || left.count() <= 0)
         return done();
+    GMainContext* context = g_main_context_get_thread_default();
     bool expired = false;
     GSource* timer = g_timeout_source_new(static_cast<guint>(left.count()));
     g_source_set_callback(timer, OnDeadline, &expired, nullptr);
-    g_source_attach(timer, context_);
+    g_source_attach(timer, context);
     while (!done() && !expired)
-        g_main_context_iteration(context_, TRUE);
+        g_main_context_iteration(context, TRUE);
     g_source_destroy(timer);
     g_source_unref(timer);
     return done();

@@ -1,8 +1,10 @@
 #pragma once
-// One connection to NetworkManager through libnm, on a GLib main context of
-// its own. Every call runs that context until its answer arrives or its
-// bound passes (then it is cancelled), so each WLAN call is synchronous to
-// its caller and never hangs on a slow or silent peer.
+// One connection to NetworkManager through libnm, on a GLib main context and
+// a system bus connection of its own. Every call runs that context until its
+// answer arrives or its bound passes (then it is cancelled), so each WLAN
+// call is synchronous to its caller and never hangs on a slow or silent
+// peer. Between calls nothing runs: what NetworkManager announces waits in
+// the context until the next call takes it in.
 #include <glib-object.h>
 // This header of libnm lacks the C++ guard the others have.
 extern "C" {
@@ -13,6 +15,7 @@ extern "C" {
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "platform/wlan/networkmanager/glib_pointers.h"
 
@@ -36,6 +39,18 @@ public:
     // Connects within the bound. Null, with a WLAN error number, when no
     // NetworkManager answers on the system bus.
     static std::unique_ptr<NetworkManagerClient> Connect(std::chrono::milliseconds bound, uint32_t& error);
+
+    enum class Currency {
+        // Speaks for the NetworkManager it was made with, and has taken in
+        // everything that one announced before now.
+        Current,
+        // That NetworkManager or the bus is gone: make a new client.
+        Outdated,
+        // NetworkManager did not answer within the call's bound.
+        Silent,
+    };
+    // Inside a call: brings a client kept from earlier calls up to date.
+    Currency CatchUp();
     ~NetworkManagerClient();
     NetworkManagerClient(const NetworkManagerClient&) = delete;
     NetworkManagerClient& operator=(const NetworkManagerClient&) = delete;
@@ -55,9 +70,19 @@ private:
     GObjectPointer<GAsyncResult> Await(Start start);
     template <typename Done>
     bool RunUntil(Done done, Clock::time_point deadline);
+    // A round trip to NetworkManager: its answers come after everything it
+    // sent before, so once this returns Current all of that has arrived.
+    Currency RoundTrip();
+    Currency PingNetworkManager();
 
     GMainContext* context_;
+    // Private, so that the client neither depends on nor keeps alive the
+    // process's shared system bus connection, which ends the process when
+    // the bus closes it.
+    GObjectPointer<GDBusConnection> bus_;
     GObjectPointer<NMClient> client_;
+    // NetworkManager's unique bus name when the client was made.
+    std::string owner_;
     Clock::time_point deadline_{};
 };
 

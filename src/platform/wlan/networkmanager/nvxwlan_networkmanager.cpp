@@ -22,6 +22,9 @@
 //   milliseconds, 5000 when unset, cancels what it waits for and answers
 //   1062. A handle told to share its bound (NvxWlanShareBound) gives each
 //   call only what is left of one bound counted from its opening.
+// - All handles share one libnm client, kept between handles while the
+//   NetworkManager it was made with runs; opening a handle brings it up to
+//   date with two round trips to NetworkManager.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -56,7 +59,7 @@ struct PendingProfile {
 };
 
 struct OpenClient {
-    std::unique_ptr<NetworkManagerClient> client;
+    std::shared_ptr<NetworkManagerClient> client;
     std::vector<PendingProfile> pending;
     // The local account the connections written on this handle belong to.
     std::string account;
@@ -102,6 +105,39 @@ uint32_t Guarded(Body body) noexcept
         const std::lock_guard lock(Lock());
         return body();
     });
+}
+
+// One client serves every handle, for as long as it speaks for the
+// NetworkManager that runs: a check every few seconds then costs two round
+// trips instead of reading all of NetworkManager's objects anew.
+std::shared_ptr<NetworkManagerClient>& KeptClient()
+{
+    static std::shared_ptr<NetworkManagerClient> client;
+    return client;
+}
+
+// The kept client brought up to date, or a new one, within the bound.
+std::shared_ptr<NetworkManagerClient> CurrentClient(std::chrono::milliseconds bound, uint32_t& error)
+{
+    std::shared_ptr<NetworkManagerClient>& kept = KeptClient();
+    const auto start = NetworkManagerClient::Clock::now();
+    if (kept) {
+        NetworkManagerClient::Currency currency;
+        {
+            const NetworkManagerClient::Call call(*kept, bound);
+            currency = kept->CatchUp();
+        }
+        if (currency == NetworkManagerClient::Currency::Current)
+            return kept;
+        if (currency == NetworkManagerClient::Currency::Silent) {
+            error = NVXWLAN_ERROR_SERVICE_NOT_ACTIVE;
+            return nullptr;
+        }
+        kept.reset();
+        bound -= std::chrono::duration_cast<std::chrono::milliseconds>(NetworkManagerClient::Clock::now() - start);
+    }
+    kept = NetworkManagerClient::Connect(std::max(bound, std::chrono::milliseconds::zero()), error);
+    return kept;
 }
 
 OpenClient* FindClient(void* handle)
@@ -261,7 +297,7 @@ uint32_t WlanOpenHandle(uint32_t dwClientVersion, void* pReserved, uint32_t* pdw
             return NVXWLAN_ERROR_INVALID_PARAMETER;
         const auto opening = NetworkManagerClient::Clock::now();
         uint32_t error = 0;
-        std::unique_ptr<NetworkManagerClient> client = NetworkManagerClient::Connect(CallBound(), error);
+        std::shared_ptr<NetworkManagerClient> client = CurrentClient(CallBound(), error);
         if (!client)
             return error;
         static std::uintptr_t lastHandle = 0;
