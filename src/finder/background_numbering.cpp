@@ -44,7 +44,11 @@ void CBackgroundNumbering::Run()
             count = count_;
             finished = finished_;
         }
+        // The keys' tables are looked up far apart: fetch a few records ahead.
+        constexpr size_t kAhead = 8;
         for (; numbered_ < count; ++numbered_) {
+            if (numbered_ + kAhead < count)
+                order_.Prefetch(records_[numbered_ + kAhead]);
             order_.Add(records_[numbered_]);
             texts_.Add(records_[numbered_]);
         }

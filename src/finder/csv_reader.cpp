@@ -9,6 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -29,6 +32,20 @@ constexpr UnquotedStops kUnquotedStops;
 
 const unsigned char* EndOfUnquotedRun(const unsigned char* p, const unsigned char* end)
 {
+#if defined(__SSE2__)
+    // Sixteen bytes at a time while they are there.
+    const __m128i comma = _mm_set1_epi8(',');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    for (; end - p >= 16; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, lineFeed)),
+                                           _mm_cmpeq_epi8(bytes, carriageReturn));
+        const int mask = _mm_movemask_epi8(stops);
+        if (mask != 0)
+            return p + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
     while (p < end && !kUnquotedStops.stop[*p])
         ++p;
     return p;
@@ -54,6 +71,13 @@ public:
         while (p < end && result_ == 0) {
             if (row_ == RowState::RowStart)
                 result_ = Deliver(CSV_EVENT_ROW_BEGIN);
+            if (result_ == 0 && (row_ == RowState::RowStart || row_ == RowState::AfterSeparator)) {
+                const unsigned char* taken = TakeWholeField(p, end);
+                if (taken != p) {
+                    p = taken;
+                    continue;
+                }
+            }
             // Inside a field most bytes are plain content: copy the whole run
             // at once. Every byte of such a run would only be appended.
             if (row_ == RowState::InField) {
@@ -81,11 +105,50 @@ public:
 private:
     int Deliver(int event) { return callback_(event, nullptr, context_); }
 
-    void DeliverField()
+    void DeliverField() { DeliverField(field_, length_); }
+
+    void DeliverField(const char* data, size_t length)
     {
-        const CsvField field{field_, length_};
+        const CsvField field{data, length};
         result_ = callback_(CSV_EVENT_FIELD, &field, context_);
         length_ = 0;
+    }
+
+    // Most fields lie whole in the input, plain or quoted without a doubled
+    // quote, and end at a separator or a line end: such a field is handed
+    // over where it lies, as the byte-by-byte way would hand it over. Returns
+    // the position after its separator or line end, or p for any other field.
+    const unsigned char* TakeWholeField(const unsigned char* p, const unsigned char* end)
+    {
+        const bool quoted = *p == '"';
+        if (!quoted && kUnquotedStops.stop[*p])
+            return p;
+        const unsigned char* content = quoted ? p + 1 : p;
+        const unsigned char* contentEnd = quoted ? EndOfQuotedRun(content, end) : EndOfUnquotedRun(content, end);
+        if (contentEnd == end || static_cast<size_t>(contentEnd - content) > kCsvMaxFieldBytes)
+            return p;
+        const unsigned char* after = quoted ? contentEnd + 1 : contentEnd;
+        if (after == end)
+            return p;
+        const bool separator = *after == ',';
+        size_t stopLength = 1;
+        if (*after == '\r' && after + 1 < end && after[1] == '\n')
+            stopLength = 2;
+        else if (!separator && *after != '\n')
+            return p;
+        DeliverField(reinterpret_cast<const char*>(content), static_cast<size_t>(contentEnd - content));
+        if (result_ != 0)
+            return after + stopLength;
+        if (separator) {
+            result_ = Deliver(CSV_EVENT_SEPARATOR);
+            quoting_ = Quoting::None;
+            row_ = RowState::AfterSeparator;
+        } else {
+            result_ = Deliver(CSV_EVENT_ROW_END);
+            row_ = RowState::RowStart;
+            quoting_ = Quoting::None;
+        }
+        return after + stopLength;
     }
 
     void Append(unsigned char byte)

@@ -333,16 +333,24 @@ void CHotspotList::SortRecords()
         position[order[p]] = static_cast<uint32_t>(p);
     for (auto& listPosition : searched_.ListPositions())
         listPosition = position[listPosition];
+    position = {};
     // The records move to their places cycle by cycle, in place: a second
     // array of them would be the largest block of the whole read.
-    for (size_t start = 0; start < position.size(); ++start) {
-        while (position[start] != start) {
-            const size_t to = position[start];
-            std::swap(records_[start], records_[to]);
-            std::swap(position[start], position[to]);
+    std::vector<bool> placed(order.size());
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start] || order[start] == start)
+            continue;
+        CHotspotRecord held = std::move(records_[start]);
+        size_t p = start;
+        while (order[p] != start) {
+            const size_t from = order[p];
+            records_[p] = std::move(records_[from]);
+            placed[p] = true;
+            p = from;
         }
+        records_[p] = std::move(held);
+        placed[p] = true;
     }
-    position = {};
     index_ = indexing.get();
     order_ = {};
     categoryTexts_ = {};

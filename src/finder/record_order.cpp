@@ -142,6 +142,12 @@ uint32_t CTextNumbers::Number(std::string_view text)
     }
 }
 
+void CTextNumbers::Prefetch(std::string_view text) const
+{
+    if (!slots_.empty())
+        __builtin_prefetch(&slots_[HashText(text) & (slots_.size() - 1)]);
+}
+
 void CTextNumbers::Grow()
 {
     size_t size = 1024;
@@ -193,6 +199,12 @@ void CRecordOrder::Add(const CHotspotRecord& record)
 {
     for (size_t k = 0; k < kKeyFields.size(); ++k)
         keys_[k].push_back(numbers_[k].Number(record.Bytes(kKeyFields[k])));
+}
+
+void CRecordOrder::Prefetch(const CHotspotRecord& record) const
+{
+    for (size_t k = 0; k < kKeyFields.size(); ++k)
+        numbers_[k].Prefetch(record.Bytes(kKeyFields[k]));
 }
 
 size_t CRecordOrder::KeyOf(HotspotField field)

@@ -18,6 +18,9 @@ class CTextNumbers {
 public:
     // A text as the list keeps it: bytes of the code page.
     uint32_t Number(std::string_view text);
+    // Starts fetching where Number will look for the text: its table is
+    // larger than the processor's caches when the texts are many.
+    void Prefetch(std::string_view text) const;
     size_t Count() const { return starts_.size(); }
     std::string_view Text(uint32_t number) const
     {
@@ -51,6 +54,8 @@ public:
     void Reserve(size_t records);
     // Takes the next record's keys; best called while its texts are at hand.
     void Add(const CHotspotRecord& record);
+    // A record that will be added soon.
+    void Prefetch(const CHotspotRecord& record) const;
     size_t Count() const { return keys_[0].size(); }
     // The records added, in list order: element p is the number (order of
     // adding) of the record at position p.

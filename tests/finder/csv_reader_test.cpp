@@ -80,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, CsvReaderCases,
     testing::Values(
         CsvCase{"PlainRows", "a,b\nc,d\n", "B([a],[b])([c],[d])E"},
+        CsvCase{"QuotedFieldsBeforeCrLf", "\"a\",\"b\"\r\n\"c\"\r\n", "B([a],[b])([c])E"},
+        CsvCase{"PlainFieldsLongerThanSixteenBytes", "0123456789abcdefghij,0123456789abcdefghijk\r\n",
+                "B([0123456789abcdefghij],[0123456789abcdefghijk])E"},
+        CsvCase{"LoneCarriageReturnInsideALongField", "0123456789abcdefgh\rij,k\n", "B([0123456789abcdefghij],[k])E"},
         CsvCase{"CommaInsideQuotes", "x,\"a,b\",c\n", "B([x],[a,b],[c])E"},
         CsvCase{"DoubledQuotesAroundAWord", "\"say \"\"hi\"\" now\"\n", "B([say \"hi\" now])E"},
         CsvCase{"TwoQuotesAloneAreEmpty", "\"\",b\n", "B([],[b])E"},
