@@ -8,7 +8,9 @@
 # 3. The system's parts: the command (a link to the program, no launcher),
 #    the menu entry (desktop-file-validate), metainfo (appstreamcli
 #    validate), the helper's D-Bus service file and bus policy, the polkit
-#    actions (polkit's DTD, and their defaults); pkexec nowhere.
+#    actions (polkit's DTD, and their defaults); pkexec nowhere; postrm
+#    purge deletes only the program's connections from NetworkManager's
+#    stand-in, and says what stays when NetworkManager does not run.
 # 4. lintian reports no errors (its whole report is printed).
 # 5. An ordinary user ("nobody" when the test runs as root) on a system bus
 #    as strict as Debian's, holding the package's bus policy and service
@@ -28,7 +30,7 @@ for tool in dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in desktop-file-validate appstreamcli xmllint xvfb-run xdotool xprop setpriv dbus-daemon dbus-send ps unshare; do
+for tool in desktop-file-validate appstreamcli xmllint xvfb-run xdotool xprop setpriv dbus-daemon dbus-send busctl ps unshare; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
 done
 /usr/bin/python3 -c 'import dbusmock' 2>/dev/null || fail "python3-dbusmock is not installed (scripts/setup installs it)"
@@ -105,26 +107,68 @@ dpkg-deb -e "$deb" "$work/control"
 [ -f "$folder/keys.ini" ] || fail "the package lacks /$folder_in_package/keys.ini"
 ! grep -qE '^[[:space:]]*(key1|iv)[[:space:]]*=' "$folder/settings.ini" || fail "settings.ini gives users key1 or iv"
 
-# postrm purge deletes the connections the program made, and only those,
-# through nmcli (a stub here, as is rm: nothing of this machine goes).
+# postrm purge deletes the connections the program made, and only those:
+# read and deleted with the real busctl from NetworkManager's stand-in
+# (python-dbusmock) on a bus of the test's own. rm is a stub, so nothing of
+# this machine goes; nmcli only has to be there, a stub too.
 stubs=$work/stubs
 mkdir -p "$stubs"
-cat > "$stubs/nmcli" <<'SH'
-#!/bin/sh
-echo "$*" >> "$STUB_LOG"
-case "$*" in
-  "-t -f RUNNING general status") echo running ;;
-  "-g UUID connection show") printf 'ours-1\ntheirs-2\n' ;;
-  "-g user.data connection show uuid ours-1") echo "example.nuvella.connect.owner=1" ;;
-  "-g user.data connection show uuid theirs-2") echo "" ;;
-esac
-SH
-printf '#!/bin/sh\necho "rm $*" >> "$STUB_LOG"\n' > "$stubs/rm"
+printf '#!/bin/sh\n' >"$stubs/nmcli"
+printf '#!/bin/sh\necho "rm $*" >> "$STUB_LOG"\n' >"$stubs/rm"
 chmod +x "$stubs/nmcli" "$stubs/rm"
-STUB_LOG=$work/stub.log PATH=$stubs:$PATH sh "$work/control/postrm" purge || fail "postrm purge"
-grep -qx "connection delete uuid ours-1" "$work/stub.log" || fail "postrm purge left our connection: $(cat "$work/stub.log")"
-! grep -q "delete uuid theirs-2" "$work/stub.log" || fail "postrm purge deleted a connection not ours"
+nm_bus=$work/nm-bus
+mkdir -p "$nm_bus/services"
+cp "$here/../../tools/private-bus/private-system-bus.conf" "$nm_bus/bus.conf"
+dbus-daemon --config-file="$nm_bus/bus.conf" --nofork --print-address=1 >"$nm_bus/address" &
+started+=($!)
+until [ -s "$nm_bus/address" ]; do
+  kill -0 "${started[-1]}" 2>/dev/null || fail "NetworkManager's bus did not start"
+  sleep 0.05
+done
+nm_address=$(head -n1 "$nm_bus/address")
+on_nm_bus() { DBUS_SYSTEM_BUS_ADDRESS=$nm_address "$@"; }
+nm_settings() {
+  on_nm_bus busctl --system call org.freedesktop.NetworkManager /org/freedesktop/NetworkManager/Settings \
+    org.freedesktop.NetworkManager.Settings "$@"
+}
+env DBUS_SYSTEM_BUS_ADDRESS="$nm_address" /usr/bin/python3 -m dbusmock --system \
+  --template "$here/../networkmanager/networkmanager_peer.py" >"$work/nm-peer.log" 2>&1 &
+nm_peer=$!
+started+=($nm_peer)
+until nm_settings ListConnections >/dev/null 2>&1; do
+  kill -0 "$nm_peer" 2>/dev/null || { cat "$work/nm-peer.log" >&2; fail "NetworkManager's stand-in did not start"; }
+  sleep 0.05
+done
+# add_connection ID UUID [USER-DATA-KEY VALUE ...]
+add_connection() {
+  local id=$1 uuid=$2
+  shift 2
+  local user=()
+  [ $# -eq 0 ] || user=(user 1 data 'a{ss}' $(($# / 2)) "$@")
+  nm_settings AddConnection 'a{sa{sv}}' $((1 + ($# > 0))) connection 3 id s "$id" uuid s "$uuid" \
+    type s 802-11-wireless "${user[@]}" >/dev/null || fail "could not add connection $id"
+}
+add_connection Davidudi 0a000000-0000-4000-8000-000000000001 other.key 'a "quoted" value' \
+  example.nuvella.connect.owner 1
+add_connection Davidudi 0a000000-0000-4000-8000-000000000002 example.nuvella.connect.owner 1
+add_connection Davidudi 0a000000-0000-4000-8000-000000000003
+add_connection 'x" "data" a{ss} 1 "example.nuvella.connect.owner" "1' 0a000000-0000-4000-8000-000000000004
+add_connection Davidudi 0a000000-0000-4000-8000-000000000005 example.nuvella.connect.owner 0
+purge() { on_nm_bus env STUB_LOG="$work/stub.log" PATH="$stubs:$PATH" sh "$work/control/postrm" purge; }
+purge 2>"$work/purge.err" || fail "postrm purge: $(cat "$work/purge.err")"
+left=$(for path in $(nm_settings ListConnections | grep -o '"/[^"]*"' | tr -d '"'); do
+  on_nm_bus busctl --system call org.freedesktop.NetworkManager "$path" \
+    org.freedesktop.NetworkManager.Settings.Connection GetSettings | grep -o '0a000000-[-0-9]*'
+done | sort | tr '\n' ' ')
+[ "$left" = "0a000000-0000-4000-8000-000000000003 0a000000-0000-4000-8000-000000000004 0a000000-0000-4000-8000-000000000005 " ] ||
+  fail "postrm purge left the connections $left"
 grep -qx "rm -rf /var/lib/nuvella-connect /$folder_in_package" "$work/stub.log" || fail "postrm purge: $(cat "$work/stub.log")"
+# Without NetworkManager running, the purge goes on and says what stays.
+kill "$nm_peer"
+wait "$nm_peer" 2>/dev/null || true
+purge 2>"$work/purge.err" || fail "postrm purge without NetworkManager"
+grep -q "NetworkManager could not be asked" "$work/purge.err" || fail "postrm purge gave no note: $(cat "$work/purge.err")"
+echo "postrm purge: deleted only the marked connections; without NetworkManager: $(cat "$work/purge.err")"
 found=$(grep -rl pkexec "$root" "$work/control" || true)
 [ -z "$found" ] || fail "pkexec is named in $found"
 
