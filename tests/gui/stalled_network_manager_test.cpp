@@ -1,6 +1,7 @@
-// The windows while NetworkManager hangs: the WLAN binding's reads run
-// beside the event loop, so the window keeps painting under a busy cursor,
-// and the action ends, failed, once the provider's one bound has run out.
+// The windows while NetworkManager hangs: the WLAN binding's reads and the
+// helper's calls run beside the event loop, so the window keeps painting
+// under a busy cursor, and the action ends, failed, once the provider's one
+// bound has run out.
 
 // GLib's headers before Qt's, whose "signals" macro they would meet.
 #include "network_manager_peer.h"
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bus/helper_client.h"
 #include "support/fake_browser_widget.h"
 #include "support/fake_clock.h"
 #include "support/fake_session_window.h"
@@ -28,6 +30,7 @@
 #include "support/qt_application.h"
 #include "support/session_installation.h"
 #include "ui/main_window.h"
+#include "ui/painting_clock.h"
 #include "ui/wlan_wizard_service.h"
 #include "wlan/wlan_api.h"
 
@@ -108,6 +111,39 @@ TEST_F(StalledNetworkManagerTest, WizardNextKeepsTheWindowPaintingAndFailsWithin
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     // One bound for the whole page, where two reads used to take two.
     EXPECT_LT(took, 2 * kShortBoundTime);
+}
+
+TEST(StalledNetworkManagerBehindTheHelperTest, ProvisioningKeepsTheWindowPaintingAndFailsWithinOneBound)
+{
+    TestApplication();
+    ProvisioningInstallation setup{"oakcell", kShortBound};
+    const fs::path folder = setup.installation.Path();
+    fs::copy_file(NVX_WLAN_NETWORKMANAGER, folder / NVXWLAN_LIBRARY_NAME);
+    fs::copy_file(NVX_HELPER, folder / "nuvella-connect-helper");
+    // The real helper, started by the bus, writes the network.
+    PrivateSystemBus bus((folder / "nuvella-connect-helper").string());
+    NetworkManagerPeer peer{bus};
+    ASSERT_TRUE(peer.Start());
+    peer.AddWifiDevice("wlan0", kDeviceDisconnected);
+    const CWlanApi api;
+    CHelperClient helper([] { PaintWithoutInput(kHelperWaitSliceMs); });
+    CWlanWizardService service(api, helper);
+    QWidget window;
+    window.resize(200, 100);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const InterfaceGuid wlan0 = InterfaceGuidFromName("wlan0");
+    // Once while the peer answers, which also starts the helper.
+    ASSERT_TRUE(service.ProvisionSecureNetwork(wlan0, kOakcellUser, u"secret"));
+    peer.Freeze();
+    const BusyPaints paints(window);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(service.ProvisionSecureNetwork(wlan0, kOakcellUser, u"secret"));
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GT(paints.count, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_LT(took, 2 * kShortBoundTime);
+    peer.Thaw();
 }
 
 TEST_F(StalledNetworkManagerTest, OfflineCheckKeepsTheWindowPaintingAndEndsOfflineAtTheBound)
