@@ -46,6 +46,17 @@ stop_started() {
   rm -rf "$work"
 }
 trap stop_started EXIT
+# start_bus FOLDER WHAT: a bus daemon on FOLDER/bus.conf, stopped with the
+# test; its address in bus_address.
+start_bus() {
+  dbus-daemon --config-file="$1/bus.conf" --nofork --print-address=1 >"$1/address" &
+  started+=($!)
+  until [ -s "$1/address" ]; do
+    kill -0 "${started[-1]}" 2>/dev/null || fail "$2 did not start"
+    sleep 0.05
+  done
+  bus_address=$(head -n1 "$1/address")
+}
 chmod 755 "$work"
 here=$(dirname "$(realpath "$0")")
 answer_window=$here/../support/answer_window.sh
@@ -119,13 +130,8 @@ chmod +x "$stubs/nmcli" "$stubs/rm"
 nm_bus=$work/nm-bus
 mkdir -p "$nm_bus/services"
 cp "$here/../../tools/private-bus/private-system-bus.conf" "$nm_bus/bus.conf"
-dbus-daemon --config-file="$nm_bus/bus.conf" --nofork --print-address=1 >"$nm_bus/address" &
-started+=($!)
-until [ -s "$nm_bus/address" ]; do
-  kill -0 "${started[-1]}" 2>/dev/null || fail "NetworkManager's bus did not start"
-  sleep 0.05
-done
-nm_address=$(head -n1 "$nm_bus/address")
+start_bus "$nm_bus" "NetworkManager's bus"
+nm_address=$bus_address
 on_nm_bus() { DBUS_SYSTEM_BUS_ADDRESS=$nm_address "$@"; }
 nm_settings() {
   on_nm_bus busctl --system call org.freedesktop.NetworkManager /org/freedesktop/NetworkManager/Settings \
@@ -256,13 +262,8 @@ if [ "$(id -u)" -ne 0 ]; then
   printf '<busconfig><policy user="%s"><allow own="%s"/></policy></busconfig>\n' "$(id -un)" "$helper_name" \
     >"$bus/system.d/test-user.conf"
 fi
-dbus-daemon --config-file="$bus/bus.conf" --nofork --print-address=1 >"$bus/address" &
-started+=($!)
-until [ -s "$bus/address" ]; do
-  kill -0 "${started[-1]}" 2>/dev/null || fail "the test's system bus did not start"
-  sleep 0.05
-done
-export DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$bus/address")
+start_bus "$bus" "the test's system bus"
+export DBUS_SYSTEM_BUS_ADDRESS=$bus_address
 polkit_has_name() {
   dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
     org.freedesktop.DBus.NameHasOwner string:org.freedesktop.PolicyKit1 2>/dev/null | grep -q 'boolean true'
