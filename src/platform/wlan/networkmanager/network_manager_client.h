@@ -76,9 +76,9 @@ private:
     Currency PingNetworkManager();
 
     GMainContext* context_;
-    // Private, so that the client neither depends on nor keeps alive the
-    // process's shared system bus connection, which ends the process when
-    // the bus closes it.
+    // Private: the process's shared system bus connection, once closed,
+    // is handed out again for as long as anything holds it, and a cancelled
+    // client may.
     GObjectPointer<GDBusConnection> bus_;
     GObjectPointer<NMClient> client_;
     // NetworkManager's unique bus name when the client was made.
