@@ -2,13 +2,23 @@
 
 CBackgroundNumbering::CBackgroundNumbering(const CHotspotRecord* records, size_t first, CRecordOrder& order,
                                            CCategoryTexts& texts)
-    : records_(records), numbered_(first), order_(order), texts_(texts), count_(first), thread_([this] { Run(); })
+    : records_(records), order_(order), texts_(texts), count_(first)
 {
+    keys_ = std::thread([this, first] {
+        // The keys' tables are looked up far apart: fetch a few records ahead.
+        constexpr size_t kAhead = 8;
+        Run(first, [this](size_t r, size_t count) {
+            if (r + kAhead < count)
+                order_.Prefetch(records_[r + kAhead]);
+            order_.Add(records_[r]);
+        });
+    });
+    categories_ = std::thread([this, first] { Run(first, [this](size_t r, size_t) { texts_.Add(records_[r]); }); });
 }
 
 CBackgroundNumbering::~CBackgroundNumbering()
 {
-    // A read that ended early still waits here: the thread uses the list.
+    // A read that ended early still waits here: the threads use the list.
     Finish(count_);
 }
 
@@ -18,7 +28,7 @@ void CBackgroundNumbering::Publish(size_t count)
         const std::lock_guard<std::mutex> lock(mutex_);
         count_ = count;
     }
-    published_.notify_one();
+    published_.notify_all();
 }
 
 void CBackgroundNumbering::Finish(size_t count)
@@ -28,30 +38,26 @@ void CBackgroundNumbering::Finish(size_t count)
         count_ = count;
         finished_ = true;
     }
-    published_.notify_one();
-    if (thread_.joinable())
-        thread_.join();
+    published_.notify_all();
+    for (std::thread* thread : {&keys_, &categories_})
+        if (thread->joinable())
+            thread->join();
 }
 
-void CBackgroundNumbering::Run()
+template <typename Number>
+void CBackgroundNumbering::Run(size_t first, Number number)
 {
-    for (;;) {
+    for (size_t numbered = first;;) {
         size_t count;
         bool finished;
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            published_.wait(lock, [this] { return count_ > numbered_ || finished_; });
+            published_.wait(lock, [this, numbered] { return count_ > numbered || finished_; });
             count = count_;
             finished = finished_;
         }
-        // The keys' tables are looked up far apart: fetch a few records ahead.
-        constexpr size_t kAhead = 8;
-        for (; numbered_ < count; ++numbered_) {
-            if (numbered_ + kAhead < count)
-                order_.Prefetch(records_[numbered_ + kAhead]);
-            order_.Add(records_[numbered_]);
-            texts_.Add(records_[numbered_]);
-        }
+        for (; numbered < count; ++numbered)
+            number(numbered, count);
         if (finished)
             return;
     }

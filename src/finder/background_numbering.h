@@ -1,7 +1,9 @@
 #pragma once
 // Numbers the texts of the records of a read (sort keys and filter
-// categories) on a thread of its own while the file is still being parsed:
-// the two are independent, and a machine has more than one core.
+// categories) while the file is still being parsed: the three are
+// independent, and a machine has more than one core. The keys and the
+// categories take a thread each, so that the system spreads the three
+// threads' work over the cores whichever one is the longest.
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -14,7 +16,7 @@
 class CBackgroundNumbering {
 public:
     // records must not move while this lives; order and texts are the
-    // thread's alone until Finish.
+    // threads' alone until Finish.
     CBackgroundNumbering(const CHotspotRecord* records, size_t first, CRecordOrder& order, CCategoryTexts& texts);
     ~CBackgroundNumbering();
     CBackgroundNumbering(const CBackgroundNumbering&) = delete;
@@ -26,15 +28,18 @@ public:
     void Finish(size_t count);
 
 private:
-    void Run();
+    // Calls number(r, count) for each record r as it is published, count
+    // being the records published so far, until Finish.
+    template <typename Number>
+    void Run(size_t first, Number number);
 
     const CHotspotRecord* const records_;
-    size_t numbered_;
     CRecordOrder& order_;
     CCategoryTexts& texts_;
     std::mutex mutex_;
     std::condition_variable published_;
     size_t count_;
     bool finished_ = false;
-    std::thread thread_;
+    std::thread keys_;
+    std::thread categories_;
 };

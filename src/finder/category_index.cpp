@@ -43,23 +43,63 @@ CCategoryIndex::CCategoryIndex(Gathered&& gathered)
 {
 }
 
+CCategoryValues::CCategoryValues(const CRecordOrder& keys, const CCategoryTexts& others)
+{
+    Make(CATEGORY_TYPES, others.Texts(HotspotField::LocationType));
+    Make(CATEGORY_LOCATIONS, keys.Texts(HotspotField::LocationName));
+    Make(CATEGORY_ADDRESSES, keys.Texts(HotspotField::StreetAddress));
+    Make(CATEGORY_REGIONS, others.Texts(HotspotField::Region));
+    Make(CATEGORY_OPERATORS, others.Texts(HotspotField::Operator));
+    Make(CATEGORY_SSID, others.PieceTexts());
+}
+
+void CCategoryValues::Make(HotspotCategory category, const CTextNumbers& texts)
+{
+    const std::vector<uint32_t>& byText = byText_[category] = texts.CodeUnitOrder();
+    auto& valueOf = valueOf_[category];
+    valueOf.assign(byText.size(), kNoValue);
+    auto& pool = pools_[category];
+    auto& values = values_[category];
+    size_t total = 0;
+    for (uint32_t n = 0; n < texts.Count(); ++n)
+        total += texts.Text(n).size();
+    pool.resize(total);
+    values.reserve(byText.size());
+    char16_t* next = pool.data();
+    for (const uint32_t number : byText) {
+        const std::string_view text = texts.Text(number);
+        if (text.empty())
+            continue;
+        valueOf[number] = static_cast<uint32_t>(values.size());
+        CopyCodePageText(text, next);
+        values.push_back(std::u16string_view(next, text.size()));
+        next += text.size();
+    }
+}
+
 CCategoryIndex::CCategoryIndex(CRecordOrder&& keys, CCategoryTexts&& others, std::span<const uint32_t> listOrder)
+    : CCategoryIndex(CCategoryValues(keys, others), std::move(keys), std::move(others), listOrder)
+{
+}
+
+CCategoryIndex::CCategoryIndex(CCategoryValues&& values, CRecordOrder&& keys, CCategoryTexts&& others,
+                               std::span<const uint32_t> listOrder)
 {
     // The list's memory peaks here: each category's numbers go as soon as
-    // its values are made.
-    TakeRecordValues(CATEGORY_TYPES, others.TakeTexts(HotspotField::LocationType),
+    // its values are taken.
+    TakeRecordValues(CATEGORY_TYPES, values, others.TakeTexts(HotspotField::LocationType),
                      others.TakeNumbers(HotspotField::LocationType), listOrder);
-    TakeRecordValues(CATEGORY_LOCATIONS, keys.TakeTexts(HotspotField::LocationName),
+    TakeRecordValues(CATEGORY_LOCATIONS, values, keys.TakeTexts(HotspotField::LocationName),
                      keys.TakeNumbers(HotspotField::LocationName), listOrder);
-    TakeRecordValues(CATEGORY_ADDRESSES, keys.TakeTexts(HotspotField::StreetAddress),
+    TakeRecordValues(CATEGORY_ADDRESSES, values, keys.TakeTexts(HotspotField::StreetAddress),
                      keys.TakeNumbers(HotspotField::StreetAddress), listOrder);
-    TakeRecordValues(CATEGORY_REGIONS, others.TakeTexts(HotspotField::Region), others.TakeNumbers(HotspotField::Region),
-                     listOrder);
-    TakeRecordValues(CATEGORY_OPERATORS, others.TakeTexts(HotspotField::Operator),
+    TakeRecordValues(CATEGORY_REGIONS, values, others.TakeTexts(HotspotField::Region),
+                     others.TakeNumbers(HotspotField::Region), listOrder);
+    TakeRecordValues(CATEGORY_OPERATORS, values, others.TakeTexts(HotspotField::Operator),
                      others.TakeNumbers(HotspotField::Operator), listOrder);
 
     // Each record's pieces, picked in list order.
-    const std::vector<uint32_t> valueOf = TakeValues(CATEGORY_SSID, others.TakePieceTexts());
+    const std::vector<uint32_t> valueOf = TakeValues(CATEGORY_SSID, values, others.TakePieceTexts());
     const std::vector<uint32_t> pieces = others.TakePieces();
     const std::vector<uint32_t> starts = others.TakePieceStarts();
     ssidPieces_.reserve(pieces.size());
@@ -75,42 +115,28 @@ CCategoryIndex::CCategoryIndex(CRecordOrder&& keys, CCategoryTexts&& others, std
     }
 }
 
-void CCategoryIndex::TakeRecordValues(HotspotCategory category, CTextNumbers texts, std::vector<uint32_t> numbers,
-                                      std::span<const uint32_t> listOrder)
+void CCategoryIndex::TakeRecordValues(HotspotCategory category, CCategoryValues& made, CTextNumbers texts,
+                                      std::vector<uint32_t> numbers, std::span<const uint32_t> listOrder)
 {
-    const std::vector<uint32_t> valueOf = TakeValues(category, texts);
+    const std::vector<uint32_t> valueOf = TakeValues(category, made, texts);
     auto& values = recordValues_[category];
     values.resize(listOrder.size());
     for (size_t p = 0; p < listOrder.size(); ++p)
         values[p] = valueOf[numbers[listOrder[p]]];
 }
 
-std::vector<uint32_t> CCategoryIndex::TakeValues(HotspotCategory category, const CTextNumbers& texts)
+std::vector<uint32_t> CCategoryIndex::TakeValues(HotspotCategory category, CCategoryValues& made,
+                                                 const CTextNumbers& texts)
 {
-    const std::vector<uint32_t> byText = texts.CodeUnitOrder();
-    std::vector<uint32_t> valueOf(byText.size(), kNoValue);
-    auto& pool = pools_[category];
-    auto& values = values_[category];
-    // The pool is never appended to after this: its views stay valid.
-    size_t total = 0;
-    for (uint32_t n = 0; n < texts.Count(); ++n)
-        total += texts.Text(n).size();
-    pool.reserve(total);
-    values.reserve(byText.size());
-    for (const uint32_t number : byText) {
-        const std::string_view text = texts.Text(number);
-        if (text.empty())
-            continue;
-        valueOf[number] = static_cast<uint32_t>(values.size());
-        const size_t start = pool.size();
-        AppendCodePageText(text, pool);
-        values.push_back(std::u16string_view(pool).substr(start));
-    }
+    pools_[category] = std::move(made.pools_[category]);
+    values_[category] = std::move(made.values_[category]);
+    const std::vector<uint32_t> byText = std::move(made.byText_[category]);
+    std::vector<uint32_t> valueOf = std::move(made.valueOf_[category]);
 
     // The boxes' order: by folded rank, equal ranks in code-unit order.
     const std::vector<uint32_t>& foldedRank = texts.FoldedRanks();
     auto& order = foldedOrder_[category];
-    order.resize(values.size());
+    order.resize(values_[category].size());
     std::vector<uint32_t> starts(texts.Count() + 1, 0);
     for (const uint32_t number : byText)
         if (valueOf[number] != kNoValue)

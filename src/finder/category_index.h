@@ -32,12 +32,36 @@ constexpr uint32_t kEmptySsidPiece = UINT32_MAX - 1;
 
 class CCategoryTexts;
 
+// The first part of an index: each category's distinct values in code-unit
+// order. It only reads the texts that a read numbered, so that it can be
+// made while the list's order is made from the same texts.
+class CCategoryValues {
+public:
+    CCategoryValues(const CRecordOrder& keys, const CCategoryTexts& others);
+
+private:
+    friend class CCategoryIndex;
+    void Make(HotspotCategory category, const CTextNumbers& texts);
+
+    // Each category's values as UTF-16, one after the other; a vector keeps
+    // its buffer when it moves, so the views into it stay valid.
+    std::vector<char16_t> pools_[kHotspotCategories];
+    std::vector<std::u16string_view> values_[kHotspotCategories];
+    // The text numbers in code-unit order of their texts, and the value
+    // number of each text number, kNoValue for the empty text.
+    std::vector<uint32_t> byText_[kHotspotCategories];
+    std::vector<uint32_t> valueOf_[kHotspotCategories];
+};
+
 class CCategoryIndex {
 public:
     // From what the list's read numbered, which it takes over: records in
     // the order of adding to both, listOrder[p] the number of the record at
     // list position p.
     CCategoryIndex(CRecordOrder&& keys, CCategoryTexts&& others, std::span<const uint32_t> listOrder);
+    // The same, with the values made from keys and others beforehand.
+    CCategoryIndex(CCategoryValues&& values, CRecordOrder&& keys, CCategoryTexts&& others,
+                   std::span<const uint32_t> listOrder);
     // From records in list order.
     explicit CCategoryIndex(const std::vector<CHotspotRecord>& records);
     CCategoryIndex(const CCategoryIndex&) = delete;
@@ -67,15 +91,15 @@ public:
 private:
     struct Gathered;
     explicit CCategoryIndex(Gathered&& gathered);
-    // Takes a category's distinct texts as its values; returns the value
-    // number of each text number, kNoValue for the empty text.
-    std::vector<uint32_t> TakeValues(HotspotCategory category, const CTextNumbers& texts);
+    // Takes a category's values and makes its boxes' order; returns the
+    // value number of each text number, kNoValue for the empty text.
+    std::vector<uint32_t> TakeValues(HotspotCategory category, CCategoryValues& made, const CTextNumbers& texts);
     // Frees texts and numbers when done.
-    void TakeRecordValues(HotspotCategory category, CTextNumbers texts, std::vector<uint32_t> numbers,
-                          std::span<const uint32_t> listOrder);
+    void TakeRecordValues(HotspotCategory category, CCategoryValues& made, CTextNumbers texts,
+                          std::vector<uint32_t> numbers, std::span<const uint32_t> listOrder);
 
     // Each category's values as UTF-16, one after the other.
-    std::u16string pools_[kHotspotCategories];
+    std::vector<char16_t> pools_[kHotspotCategories];
     std::vector<std::u16string_view> values_[kHotspotCategories];
     std::vector<uint32_t> foldedOrder_[kHotspotCategories];
     std::vector<uint32_t> recordValues_[kHotspotCategories - 1];

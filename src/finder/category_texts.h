@@ -23,10 +23,12 @@ public:
     // Hand over, for LocationType, Region or Operator, its distinct texts
     // and the number of each record's text by the order of adding.
     CTextNumbers TakeTexts(HotspotField field) { return std::move(texts_[FieldOf(field)]); }
+    const CTextNumbers& Texts(HotspotField field) const { return texts_[FieldOf(field)]; }
     std::vector<uint32_t> TakeNumbers(HotspotField field) { return std::move(numbers_[FieldOf(field)]); }
     // Hand over the distinct SSID pieces; the numbers of record r's pieces
     // lie from starts[r] to starts[r + 1] in the pieces.
     CTextNumbers TakePieceTexts() { return std::move(pieceTexts_); }
+    const CTextNumbers& PieceTexts() const { return pieceTexts_; }
     std::vector<uint32_t> TakePieces() { return std::move(pieces_); }
     std::vector<uint32_t> TakePieceStarts() { return std::move(pieceStarts_); }
 

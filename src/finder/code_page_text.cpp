@@ -31,12 +31,16 @@ char16_t CodePageUnit(char byte)
 
 void AppendCodePageText(std::string_view bytes, std::u16string& out)
 {
-    const auto& units = Units();
     const size_t start = out.size();
     out.resize(start + bytes.size());
-    char16_t* target = out.data() + start;
+    CopyCodePageText(bytes, out.data() + start);
+}
+
+void CopyCodePageText(std::string_view bytes, char16_t* out)
+{
+    const auto& units = Units();
     for (const char byte : bytes)
-        *target++ = units[static_cast<unsigned char>(byte)];
+        *out++ = units[static_cast<unsigned char>(byte)];
 }
 
 std::u16string CodePageText(std::string_view bytes)

@@ -8,6 +8,8 @@
 // The UTF-16 code unit of one byte of the code page.
 char16_t CodePageUnit(char byte);
 void AppendCodePageText(std::string_view bytes, std::u16string& out);
+// Writes the text's bytes.size() code units from out on.
+void CopyCodePageText(std::string_view bytes, char16_t* out);
 std::u16string CodePageText(std::string_view bytes);
 // CompareNoCase of the two texts the bytes stand for.
 int CompareCodePageNoCase(std::string_view a, std::string_view b);

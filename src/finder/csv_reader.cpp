@@ -333,6 +333,9 @@ public:
 
     bool AtEnd() const { return left_ == 0; }
 
+    // The last part is parsed: End's work goes on without the buffer.
+    void Release() { buffer_ = {}; }
+
     // Hands the parser what is complete and keeps the rest.
     void ParseHeld(CsvParser& parser)
     {
@@ -387,6 +390,7 @@ int ReadCsvFileInParts(const std::string& path, size_t partBytes, CsvCallback ca
         }
     }
     ::close(fd);
+    reading.Release();
     const int result = parser.Finish();
     return whole ? result : CSV_EMPTY_OR_UNREADABLE;
 }

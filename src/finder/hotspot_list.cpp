@@ -152,10 +152,7 @@ int CHotspotList::ReadFile(const std::u16string& path)
         std::unique_ptr<CBackgroundNumbering>& numbering;
         ~NumberingStop() { numbering.reset(); }
     } stop{numbering_};
-    const int result = ReadCsvFile(narrow, &CHotspotList::OnCsvEvent, this);
-    for (auto& block : texts_)
-        block.Finish();
-    return result;
+    return ReadCsvFile(narrow, &CHotspotList::OnCsvEvent, this);
 }
 
 int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
@@ -184,6 +181,9 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
             list.numbering_->Finish(list.records_.size());
             list.numbering_.reset();
         }
+        // The blocks' unused ends go before the sort takes memory of its own.
+        for (auto& block : list.texts_)
+            block.Finish();
         // Anything cached about the records no longer holds.
         list.DropCaches();
         list.SortRecords();
@@ -321,21 +321,36 @@ void CHotspotList::SortRecords()
     }
     order_.ReleaseLookups();
     categoryTexts_.ReleaseLookups();
+    // The numbering's tables and the blocks its growing arrays left behind
+    // go back before the sort takes memory of its own.
+    malloc_trim(0);
+    // The filter boxes' values only read the texts that the order ranks,
+    // and the records' moves need nothing of the index: a second thread
+    // makes the values while this one makes the order, and then moves the
+    // records while this one makes the index in the memory the order gave back.
+    auto valuesMaking = std::async(std::launch::async, [this] { return CCategoryValues(order_, categoryTexts_); });
     const std::vector<uint32_t> order = order_.Order();
-    std::vector<uint32_t> position(order.size());
-    // The filter boxes' index and the records' moves need nothing of each
-    // other: the index is made on a second thread meanwhile.
-    auto indexing = std::async(std::launch::async, [this, &order] {
-        return std::make_shared<const CCategoryIndex>(std::move(order_), std::move(categoryTexts_), order);
-    });
+    {
+        std::vector<uint32_t> position(order.size());
+        for (size_t p = 0; p < order.size(); ++p)
+            position[order[p]] = static_cast<uint32_t>(p);
+        for (auto& listPosition : searched_.ListPositions())
+            listPosition = position[listPosition];
+    }
+    auto moving = std::async(std::launch::async, [this, &order] { MoveRecords(order); });
+    index_ = std::make_shared<const CCategoryIndex>(valuesMaking.get(), std::move(order_), std::move(categoryTexts_),
+                                                    order);
+    moving.get();
+    order_ = {};
+    categoryTexts_ = {};
+    // The sort's working memory lay in the heap's middle: give it back.
+    malloc_trim(0);
+}
 
-    for (size_t p = 0; p < order.size(); ++p)
-        position[order[p]] = static_cast<uint32_t>(p);
-    for (auto& listPosition : searched_.ListPositions())
-        listPosition = position[listPosition];
-    position = {};
-    // The records move to their places cycle by cycle, in place: a second
-    // array of them would be the largest block of the whole read.
+void CHotspotList::MoveRecords(const std::vector<uint32_t>& order)
+{
+    // Cycle by cycle, in place: a second array of the records would be the
+    // largest block of the whole read.
     std::vector<bool> placed(order.size());
     for (size_t start = 0; start < order.size(); ++start) {
         if (placed[start] || order[start] == start)
@@ -351,11 +366,6 @@ void CHotspotList::SortRecords()
         records_[p] = std::move(held);
         placed[p] = true;
     }
-    index_ = indexing.get();
-    order_ = {};
-    categoryTexts_ = {};
-    // The sort's working memory lay in the heap's middle: give it back.
-    malloc_trim(0);
 }
 
 bool CHotspotList::FindSearchMatches(const CSearchPattern& pattern, std::vector<uint8_t>& hits) const

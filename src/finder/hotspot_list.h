@@ -78,6 +78,8 @@ private:
     char* TextRoom(size_t bytes);
     size_t RecordLength() const;
     void SortRecords();
+    // Puts the record at order[p] at p, for every position p.
+    void MoveRecords(const std::vector<uint32_t>& order);
     void DropCaches();
 
     std::vector<CHotspotRecord> records_;

@@ -14,18 +14,42 @@ namespace {
 constexpr std::array<HotspotField, 3> kKeyFields = {HotspotField::LocationName, HotspotField::Description,
                                                     HotspotField::StreetAddress};
 
+uint64_t LoadWord(const char* bytes)
+{
+    uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+uint32_t LoadHalfWord(const char* bytes)
+{
+    uint32_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// The last bytes (fewer than eight) in one word, read in at most two loads
+// that may overlap, so that short texts take no loop.
+uint64_t TailWord(const char* bytes, size_t count)
+{
+    if (count >= 4)
+        return (uint64_t{LoadHalfWord(bytes)} << 32) | LoadHalfWord(bytes + count - 4);
+    if (count > 0)
+        return (uint64_t{static_cast<unsigned char>(bytes[0])} << 16) |
+               (uint64_t{static_cast<unsigned char>(bytes[count / 2])} << 8) |
+               static_cast<unsigned char>(bytes[count - 1]);
+    return 0;
+}
+
 uint64_t HashText(std::string_view text)
 {
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
     size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
-        uint64_t word;
-        std::memcpy(&word, text.data() + i, sizeof word);
-        hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+        hash = (hash ^ LoadWord(text.data() + i)) * 0xFF51AFD7ED558CCDull;
         hash ^= hash >> 32;
     }
-    for (; i < text.size(); ++i)
-        hash = (hash ^ static_cast<unsigned char>(text[i])) * 0x100000001B3ull;
+    hash = (hash ^ TailWord(text.data() + i, text.size() - i)) * 0xFF51AFD7ED558CCDull;
     // Every bit of the text reaches the low bits that pick the slot.
     hash ^= hash >> 33;
     hash *= 0xC4CEB9FE1A85EC53ull;
@@ -62,13 +86,13 @@ const ByteRanks& Ranks()
     return ranks;
 }
 
-// Eight characters from first on as their places, the first in the highest
+// The first eight characters as their places, the first in the highest
 // bits, missing ones as zero: of two texts, the one with the smaller key
 // comes first.
-uint64_t Prefix(std::string_view text, size_t first, const std::array<uint8_t, 256>& ranks)
+uint64_t Prefix(std::string_view text, const std::array<uint8_t, 256>& ranks)
 {
     uint64_t key = 0;
-    for (size_t i = first; i < first + 8; ++i)
+    for (size_t i = 0; i < 8; ++i)
         key = (key << 8) | (i < text.size() ? ranks[static_cast<unsigned char>(text[i])] : 0);
     return key;
 }
@@ -79,7 +103,7 @@ int CompareCodePage(std::string_view a, std::string_view b)
 }
 
 struct RankedText {
-    std::array<uint64_t, 3> prefix;
+    uint64_t prefix;
     uint32_t number;
 };
 
@@ -90,10 +114,8 @@ std::vector<RankedText> SortTexts(const CTextNumbers& texts, bool fold,
 {
     const std::array<uint8_t, 256>& ranks = fold ? Ranks().folded : Ranks().plain;
     std::vector<RankedText> entries(texts.Count());
-    for (uint32_t n = 0; n < entries.size(); ++n) {
-        const std::string_view text = texts.Text(n);
-        entries[n] = {{Prefix(text, 0, ranks), Prefix(text, 8, ranks), Prefix(text, 16, ranks)}, n};
-    }
+    for (uint32_t n = 0; n < entries.size(); ++n)
+        entries[n] = {Prefix(texts.Text(n), ranks), n};
     // Equal keys say nothing (a zero character and a missing one look
     // alike): only then are the texts compared.
     std::sort(entries.begin(), entries.end(), [&texts, compare](const RankedText& a, const RankedText& b) {
@@ -104,16 +126,18 @@ std::vector<RankedText> SortTexts(const CTextNumbers& texts, bool fold,
     return entries;
 }
 
-// Orders order stably by ranks[order[i]].
-void CountingPass(std::vector<uint32_t>& order, const std::vector<uint32_t>& ranks, size_t rankCount)
+// Orders order stably by rankOf[keys[order[i]]]; sorted is room of order's
+// size, which the passes hand each other so that each takes no fresh memory.
+void CountingPass(std::vector<uint32_t>& order, const std::vector<uint32_t>& keys,
+                  const std::vector<uint32_t>& rankOf, std::vector<uint32_t>& sorted)
 {
+    const size_t rankCount = rankOf.empty() ? 0 : *std::max_element(rankOf.begin(), rankOf.end()) + 1;
     std::vector<uint32_t> starts(rankCount + 1, 0);
-    for (const uint32_t rank : ranks)
-        ++starts[rank + 1];
+    for (const uint32_t key : keys)
+        ++starts[rankOf[key] + 1];
     std::partial_sum(starts.begin(), starts.end(), starts.begin());
-    std::vector<uint32_t> sorted(order.size());
     for (const uint32_t record : order)
-        sorted[starts[ranks[record]]++] = record;
+        sorted[starts[rankOf[keys[record]]]++] = record;
     order.swap(sorted);
 }
 
@@ -154,6 +178,11 @@ void CTextNumbers::Grow()
     while (size <= starts_.size() * 2)
         size *= 2;
     slots_.assign(size, 0);
+    if (hashes_.size() != starts_.size()) {
+        hashes_.resize(starts_.size());
+        for (uint32_t n = 0; n < hashes_.size(); ++n)
+            hashes_[n] = HashText(Text(n));
+    }
     const size_t mask = slots_.size() - 1;
     for (size_t i = 0; i < hashes_.size(); ++i) {
         size_t slot = hashes_[i] & mask;
@@ -222,14 +251,10 @@ std::vector<uint32_t> CRecordOrder::Order() const
 {
     std::vector<uint32_t> order(Count());
     std::iota(order.begin(), order.end(), 0u);
-    std::vector<uint32_t> ranks(Count());
+    std::vector<uint32_t> sorted(Count());
     // Least significant key first; each pass keeps the order of equal ranks.
-    for (size_t k = kKeyFields.size(); k-- > 0;) {
-        const std::vector<uint32_t>& rankOf = numbers_[k].FoldedRanks();
-        for (size_t r = 0; r < ranks.size(); ++r)
-            ranks[r] = rankOf[keys_[k][r]];
-        CountingPass(order, ranks, rankOf.empty() ? 0 : *std::max_element(rankOf.begin(), rankOf.end()) + 1);
-    }
+    for (size_t k = kKeyFields.size(); k-- > 0;)
+        CountingPass(order, keys_[k], numbers_[k].FoldedRanks(), sorted);
     return order;
 }
 

@@ -34,7 +34,11 @@ public:
     // Every number, ordered by the code units of the texts the bytes stand for.
     std::vector<uint32_t> CodeUnitOrder() const;
     // Frees the table that finds a text's number; the next Number builds it again.
-    void ReleaseLookup() { slots_ = {}; }
+    void ReleaseLookup()
+    {
+        slots_ = {};
+        hashes_ = {};
+    }
 
 private:
     // A table more than twice as large as the texts numbered.
@@ -42,6 +46,7 @@ private:
 
     // The hash's high half over number + 1; 0 for a free slot.
     std::vector<uint64_t> slots_;
+    // Each text's hash, by number, while the table is there.
     std::vector<uint64_t> hashes_;
     std::vector<uint32_t> starts_;
     std::string pool_;
@@ -67,6 +72,7 @@ public:
     // StreetAddress), and the number of each record's text by the order of
     // adding: the filter boxes' index starts from them.
     CTextNumbers TakeTexts(HotspotField field) { return std::move(numbers_[KeyOf(field)]); }
+    const CTextNumbers& Texts(HotspotField field) const { return numbers_[KeyOf(field)]; }
     std::vector<uint32_t> TakeNumbers(HotspotField field) { return std::move(keys_[KeyOf(field)]); }
     // No more records for a while: frees what only adding needs.
     void ReleaseLookups();
