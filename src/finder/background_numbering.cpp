@@ -1,8 +1,8 @@
 #include "finder/background_numbering.h"
 
 CBackgroundNumbering::CBackgroundNumbering(const CHotspotRecord* records, size_t first, CRecordOrder& order,
-                                           CCategoryTexts& texts)
-    : records_(records), order_(order), texts_(texts), count_(first)
+                                           CCategoryTexts& texts, CSearchedTexts& searched)
+    : records_(records), order_(order), texts_(texts), searched_(searched), count_(first)
 {
     keys_ = std::thread([this, first] {
         // The keys' tables are looked up far apart: fetch a few records ahead.
@@ -13,7 +13,12 @@ CBackgroundNumbering::CBackgroundNumbering(const CHotspotRecord* records, size_t
             order_.Add(records_[r]);
         });
     });
-    categories_ = std::thread([this, first] { Run(first, [this](size_t r, size_t) { texts_.Add(records_[r]); }); });
+    categories_ = std::thread([this, first] {
+        Run(first, [this](size_t r, size_t) {
+            texts_.Add(records_[r]);
+            searched_.NoteLetters(records_[r]);
+        });
+    });
 }
 
 CBackgroundNumbering::~CBackgroundNumbering()

@@ -1,9 +1,10 @@
 #pragma once
 // Numbers the texts of the records of a read (sort keys and filter
-// categories) while the file is still being parsed: the three are
-// independent, and a machine has more than one core. The keys and the
-// categories take a thread each, so that the system spreads the three
-// threads' work over the cores whichever one is the longest.
+// categories) and notes the letters of their searched fields while the file
+// is still being parsed: the three are independent, and a machine has more
+// than one core. The keys take a thread, the categories and the letters
+// another, so that the system spreads the three threads' work over the
+// cores whichever one is the longest.
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -12,12 +13,14 @@
 #include "finder/category_texts.h"
 #include "finder/hotspot_record.h"
 #include "finder/record_order.h"
+#include "finder/searched_texts.h"
 
 class CBackgroundNumbering {
 public:
-    // records must not move while this lives; order and texts are the
-    // threads' alone until Finish.
-    CBackgroundNumbering(const CHotspotRecord* records, size_t first, CRecordOrder& order, CCategoryTexts& texts);
+    // records must not move while this lives; order, texts and the letters
+    // of searched are the threads' alone until Finish.
+    CBackgroundNumbering(const CHotspotRecord* records, size_t first, CRecordOrder& order, CCategoryTexts& texts,
+                         CSearchedTexts& searched);
     ~CBackgroundNumbering();
     CBackgroundNumbering(const CBackgroundNumbering&) = delete;
     CBackgroundNumbering& operator=(const CBackgroundNumbering&) = delete;
@@ -36,6 +39,7 @@ private:
     const CHotspotRecord* const records_;
     CRecordOrder& order_;
     CCategoryTexts& texts_;
+    CSearchedTexts& searched_;
     std::mutex mutex_;
     std::condition_variable published_;
     size_t count_;

@@ -99,7 +99,7 @@ CCategoryIndex::CCategoryIndex(CCategoryValues&& values, CRecordOrder&& keys, CC
                      others.TakeNumbers(HotspotField::Operator), listOrder);
 
     // Each record's pieces, picked in list order.
-    const std::vector<uint32_t> valueOf = TakeValues(CATEGORY_SSID, values, others.TakePieceTexts());
+    const FilledArray<uint32_t> valueOf = TakeValues(CATEGORY_SSID, values, others.TakePieceTexts());
     const std::vector<uint32_t> pieces = others.TakePieces();
     const std::vector<uint32_t> starts = others.TakePieceStarts();
     ssidPieces_.reserve(pieces.size());
@@ -118,20 +118,20 @@ CCategoryIndex::CCategoryIndex(CCategoryValues&& values, CRecordOrder&& keys, CC
 void CCategoryIndex::TakeRecordValues(HotspotCategory category, CCategoryValues& made, CTextNumbers texts,
                                       std::vector<uint32_t> numbers, std::span<const uint32_t> listOrder)
 {
-    const std::vector<uint32_t> valueOf = TakeValues(category, made, texts);
+    const FilledArray<uint32_t> valueOf = TakeValues(category, made, texts);
     auto& values = recordValues_[category];
     values.resize(listOrder.size());
     for (size_t p = 0; p < listOrder.size(); ++p)
         values[p] = valueOf[numbers[listOrder[p]]];
 }
 
-std::vector<uint32_t> CCategoryIndex::TakeValues(HotspotCategory category, CCategoryValues& made,
+FilledArray<uint32_t> CCategoryIndex::TakeValues(HotspotCategory category, CCategoryValues& made,
                                                  const CTextNumbers& texts)
 {
     pools_[category] = std::move(made.pools_[category]);
     values_[category] = std::move(made.values_[category]);
     const std::vector<uint32_t> byText = std::move(made.byText_[category]);
-    std::vector<uint32_t> valueOf = std::move(made.valueOf_[category]);
+    FilledArray<uint32_t> valueOf = std::move(made.valueOf_[category]);
 
     // The boxes' order: by folded rank, equal ranks in code-unit order.
     const std::vector<uint32_t>& foldedRank = texts.FoldedRanks();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "finder/hotspot_record.h"
+#include "finder/large_pages.h"
 #include "finder/record_order.h"
 
 // The pieces of an SSID list (bytes of the code page) cut at its commas, as
@@ -45,12 +46,12 @@ private:
 
     // Each category's values as UTF-16, one after the other; a vector keeps
     // its buffer when it moves, so the views into it stay valid.
-    std::vector<char16_t> pools_[kHotspotCategories];
+    FilledArray<char16_t> pools_[kHotspotCategories];
     std::vector<std::u16string_view> values_[kHotspotCategories];
     // The text numbers in code-unit order of their texts, and the value
     // number of each text number, kNoValue for the empty text.
     std::vector<uint32_t> byText_[kHotspotCategories];
-    std::vector<uint32_t> valueOf_[kHotspotCategories];
+    FilledArray<uint32_t> valueOf_[kHotspotCategories];
 };
 
 class CCategoryIndex {
@@ -93,17 +94,17 @@ private:
     explicit CCategoryIndex(Gathered&& gathered);
     // Takes a category's values and makes its boxes' order; returns the
     // value number of each text number, kNoValue for the empty text.
-    std::vector<uint32_t> TakeValues(HotspotCategory category, CCategoryValues& made, const CTextNumbers& texts);
+    FilledArray<uint32_t> TakeValues(HotspotCategory category, CCategoryValues& made, const CTextNumbers& texts);
     // Frees texts and numbers when done.
     void TakeRecordValues(HotspotCategory category, CCategoryValues& made, CTextNumbers texts,
                           std::vector<uint32_t> numbers, std::span<const uint32_t> listOrder);
 
     // Each category's values as UTF-16, one after the other.
-    std::vector<char16_t> pools_[kHotspotCategories];
+    FilledArray<char16_t> pools_[kHotspotCategories];
     std::vector<std::u16string_view> values_[kHotspotCategories];
     std::vector<uint32_t> foldedOrder_[kHotspotCategories];
-    std::vector<uint32_t> recordValues_[kHotspotCategories - 1];
-    std::vector<uint32_t> ssidPieces_;
-    std::vector<uint32_t> ssidStarts_;
+    FilledArray<uint32_t> recordValues_[kHotspotCategories - 1];
+    FilledArray<uint32_t> ssidPieces_;
+    FilledArray<uint32_t> ssidStarts_;
     bool hasEmptySsidPiece_ = false;
 };

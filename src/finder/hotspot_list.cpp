@@ -172,7 +172,7 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
             list.order_.Reserve(list.readCapacity_ / 100);
             list.categoryTexts_.Reserve(list.readCapacity_ / 100);
             list.numbering_ = std::make_unique<CBackgroundNumbering>(list.records_.data(), list.records_.size(),
-                                                                     list.order_, list.categoryTexts_);
+                                                                     list.order_, list.categoryTexts_, list.searched_);
         }
         break;
     case CSV_EVENT_END:
@@ -219,7 +219,6 @@ void CHotspotList::StartRecord()
     ends_.fill(0);
     id_ = 0;
     eqaEnabled_ = false;
-    searched_.BeginRecord();
 }
 
 size_t CHotspotList::RecordLength() const
@@ -270,9 +269,6 @@ void CHotspotList::OnField(const CsvField& field)
     std::memcpy(TextRoom(text.size()), text.data(), text.size());
     ends_[index] = static_cast<uint16_t>(length + text.size());
     nextField_ = index + 1;
-    const auto which = static_cast<HotspotField>(target);
-    if (std::find(kHotspotSearchedFields.begin(), kHotspotSearchedFields.end(), which) != kHotspotSearchedFields.end())
-        searched_.AddField(text);
 }
 
 void CHotspotList::FinishRecord()
@@ -298,6 +294,8 @@ void CHotspotList::FinishRecord()
         numbering_->Finish(records_.size());
         numbering_.reset();
     }
+    if (!numbering_)
+        searched_.NoteLetters(record);
     if (!numbering_ && order_.Count() == records_.size()) {
         order_.Add(record);
         categoryTexts_.Add(record);

@@ -16,3 +16,28 @@ void ReserveInLargePages(std::vector<T>& vector, size_t more)
     vector.reserve(vector.size() + more);
     AdviseLargePages(vector.data() + vector.size(), (vector.capacity() - vector.size()) * sizeof(T));
 }
+
+// Room for an array filled to its size once made: larger room is mapped
+// on its own, its pages taken at once, and from a large page's boundary on,
+// so that all of it but its last part (less than a large page) can lie in
+// large pages; smaller room comes from the heap.
+void* AllocateAligned(size_t bytes);
+void FreeAligned(void* memory, size_t bytes);
+
+template <typename T>
+struct CLargePageAllocator {
+    using value_type = T;
+
+    CLargePageAllocator() = default;
+    template <typename U>
+    CLargePageAllocator(const CLargePageAllocator<U>&)
+    {
+    }
+    T* allocate(size_t count) { return static_cast<T*>(AllocateAligned(count * sizeof(T))); }
+    void deallocate(T* memory, size_t count) { FreeAligned(memory, count * sizeof(T)); }
+    friend bool operator==(const CLargePageAllocator&, const CLargePageAllocator&) { return true; }
+};
+
+// An array filled to its size once made.
+template <typename T>
+using FilledArray = std::vector<T, CLargePageAllocator<T>>;

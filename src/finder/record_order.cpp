@@ -86,15 +86,38 @@ const ByteRanks& Ranks()
     return ranks;
 }
 
-// The first eight characters as their places, the first in the highest
-// bits, missing ones as zero: of two texts, the one with the smaller key
-// comes first.
-uint64_t Prefix(std::string_view text, const std::array<uint8_t, 256>& ranks)
+// A text's first characters as their places, eight to a word, the first in
+// the highest bits, missing ones as zero: of two texts, the one with the
+// smaller key comes first.
+constexpr size_t kKeyWords = 3;
+constexpr size_t kKeyChars = kKeyWords * 8;
+
+struct RankedText {
+    std::array<uint64_t, kKeyWords> key;
+    uint32_t number;
+
+    bool SameKey(const RankedText& other) const { return key == other.key; }
+    bool KeyBefore(const RankedText& other) const { return key < other.key; }
+};
+
+RankedText Ranked(std::string_view text, uint32_t number, const std::array<uint8_t, 256>& ranks)
 {
-    uint64_t key = 0;
-    for (size_t i = 0; i < 8; ++i)
-        key = (key << 8) | (i < text.size() ? ranks[static_cast<unsigned char>(text[i])] : 0);
-    return key;
+    RankedText ranked{{}, number};
+    for (size_t i = 0; i < kKeyChars; ++i) {
+        uint64_t& word = ranked.key[i / 8];
+        word = (word << 8) | (i < text.size() ? ranks[static_cast<unsigned char>(text[i])] : 0);
+    }
+    return ranked;
+}
+
+// The order of two texts with equal keys. When both fill the key, their
+// first characters are the same ones (or, folded, the same letters), so
+// that only the rest needs comparing.
+int CompareTies(std::string_view a, std::string_view b, int (*compare)(std::string_view, std::string_view))
+{
+    if (a.size() >= kKeyChars && b.size() >= kKeyChars)
+        return compare(a.substr(kKeyChars), b.substr(kKeyChars));
+    return compare(a, b);
 }
 
 int CompareCodePage(std::string_view a, std::string_view b)
@@ -102,26 +125,21 @@ int CompareCodePage(std::string_view a, std::string_view b)
     return CodePageLess(a, b) ? -1 : CodePageLess(b, a) ? 1 : 0;
 }
 
-struct RankedText {
-    uint64_t prefix;
-    uint32_t number;
-};
-
 // The numbers of texts sorted by their code units, ASCII case folded when
 // asked; compare tells equal texts apart from those that only share the key.
-std::vector<RankedText> SortTexts(const CTextNumbers& texts, bool fold,
+FilledArray<RankedText> SortTexts(const CTextNumbers& texts, bool fold,
                                   int (*compare)(std::string_view, std::string_view))
 {
     const std::array<uint8_t, 256>& ranks = fold ? Ranks().folded : Ranks().plain;
-    std::vector<RankedText> entries(texts.Count());
+    FilledArray<RankedText> entries(texts.Count());
     for (uint32_t n = 0; n < entries.size(); ++n)
-        entries[n] = {Prefix(texts.Text(n), ranks), n};
+        entries[n] = Ranked(texts.Text(n), n, ranks);
     // Equal keys say nothing (a zero character and a missing one look
     // alike): only then are the texts compared.
     std::sort(entries.begin(), entries.end(), [&texts, compare](const RankedText& a, const RankedText& b) {
-        if (a.prefix != b.prefix)
-            return a.prefix < b.prefix;
-        return compare(texts.Text(a.number), texts.Text(b.number)) < 0;
+        if (!a.SameKey(b))
+            return a.KeyBefore(b);
+        return CompareTies(texts.Text(a.number), texts.Text(b.number), compare) < 0;
     });
     return entries;
 }
@@ -196,13 +214,13 @@ const std::vector<uint32_t>& CTextNumbers::FoldedRanks() const
 {
     if (foldedRanks_.size() == Count())
         return foldedRanks_;
-    const std::vector<RankedText> entries = SortTexts(*this, true, CompareCodePageNoCase);
+    const FilledArray<RankedText> entries = SortTexts(*this, true, CompareCodePageNoCase);
     std::vector<uint32_t>& ranks = foldedRanks_;
     ranks.resize(entries.size());
     uint32_t rank = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (i > 0 && (entries[i - 1].prefix != entries[i].prefix ||
-                      CompareCodePageNoCase(Text(entries[i - 1].number), Text(entries[i].number)) != 0))
+        if (i > 0 && (!entries[i - 1].SameKey(entries[i]) ||
+                      CompareTies(Text(entries[i - 1].number), Text(entries[i].number), CompareCodePageNoCase) != 0))
             ++rank;
         ranks[entries[i].number] = rank;
     }
@@ -211,7 +229,7 @@ const std::vector<uint32_t>& CTextNumbers::FoldedRanks() const
 
 std::vector<uint32_t> CTextNumbers::CodeUnitOrder() const
 {
-    const std::vector<RankedText> entries = SortTexts(*this, false, CompareCodePage);
+    const FilledArray<RankedText> entries = SortTexts(*this, false, CompareCodePage);
     std::vector<uint32_t> order(entries.size());
     for (size_t i = 0; i < entries.size(); ++i)
         order[i] = entries[i].number;

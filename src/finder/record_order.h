@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "finder/hotspot_record.h"
+#include "finder/large_pages.h"
 
 // Numbers distinct texts in the order they are first met, keeping a copy of
 // each, so that looking one up never touches the texts met before.
@@ -45,7 +46,7 @@ private:
     void Grow();
 
     // The hash's high half over number + 1; 0 for a free slot.
-    std::vector<uint64_t> slots_;
+    FilledArray<uint64_t> slots_;
     // Each text's hash, by number, while the table is there.
     std::vector<uint64_t> hashes_;
     std::vector<uint32_t> starts_;

@@ -134,25 +134,20 @@ void CSearchedTexts::BeginBlock()
     blockFirst_.push_back(static_cast<uint32_t>(Count()));
 }
 
-void CSearchedTexts::BeginRecord()
-{
-    recordLetters_ = 0;
-}
-
-void CSearchedTexts::AddField(std::string_view bytes)
-{
-    const ByteTables& tables = Tables();
-    uint64_t letters = recordLetters_;
-    for (const char c : bytes)
-        letters |= tables.letter[static_cast<unsigned char>(c)];
-    recordLetters_ = letters;
-}
-
 void CSearchedTexts::KeepRecord(size_t end)
 {
     ends_.push_back(static_cast<uint32_t>(end));
-    letters_.push_back(recordLetters_);
     listPosition_.push_back(static_cast<uint32_t>(listPosition_.size()));
+}
+
+void CSearchedTexts::NoteLetters(const CHotspotRecord& record)
+{
+    const ByteTables& tables = Tables();
+    uint64_t letters = 0;
+    for (const HotspotField field : kHotspotSearchedFields)
+        for (const char c : record.Bytes(field))
+            letters |= tables.letter[static_cast<unsigned char>(c)];
+    letters_.push_back(letters);
 }
 
 void CSearchedTexts::Clear()

@@ -20,12 +20,12 @@ public:
     void Reserve(size_t expectedRecords);
     // The list's texts go on in a block of their own.
     void BeginBlock();
-    void BeginRecord();
-    // One searched field of the record begun last, as read from the file.
-    void AddField(std::string_view bytes);
-    // The record begun last is kept; its texts end at this offset of the
-    // list's last block.
+    // The next record is kept; its texts end at this offset of the list's
+    // last block.
     void KeepRecord(size_t end);
+    // The letters and digits of the next record's searched fields, records
+    // in the order of KeepRecord; another thread may note them meanwhile.
+    void NoteLetters(const CHotspotRecord& record);
     void Clear();
 
     // How many records were kept, over all reads.
@@ -49,6 +49,5 @@ private:
     // Which letters and digits each record holds, by the number it was read
     // as: a search for one of them needs no look at the texts.
     std::vector<uint64_t> letters_;
-    uint64_t recordLetters_ = 0;
     std::vector<uint32_t> listPosition_;
 };

@@ -168,6 +168,9 @@ void CFilterBoxModel::Refill()
 CWiFiFinderDlg::CWiFiFinderDlg(IPrivilegedOperations* privileged, QWidget* parent)
     : QDialog(parent),
       privileged_(privileged),
+      // The read owns its list; a window closed before the read ends leaves
+      // it behind, and it goes when the read does.
+      reading_(QtConcurrent::run(ReadListForWindow, view_.SortColumn())),
       activeReset_(MakeResetIcon(QColor(0, 102, 204))),
       inactiveReset_(MakeResetIcon(QColor(160, 160, 160)))
 {
@@ -287,9 +290,7 @@ void CWiFiFinderDlg::StartLoading()
     setCursor(Qt::BusyCursor);
     loadingNote_->show();
     loadingNote_->raise();
-    // The read owns its list; a window closed before the read ends leaves
-    // it behind, and it goes when the read does.
-    loadWatcher_.setFuture(QtConcurrent::run(ReadListForWindow, view_.SortColumn()));
+    loadWatcher_.setFuture(reading_);
 }
 
 void CWiFiFinderDlg::ListLoaded(const std::shared_ptr<CHotspotList>& loaded)

@@ -129,6 +129,8 @@ private:
     IPrivilegedOperations* privileged_;
     CHotspotList list_;
     CHotspotView view_{list_};
+    // The list's read, begun before the window's controls are made.
+    QFuture<std::shared_ptr<CHotspotList>> reading_;
     QIcon activeReset_;
     QIcon inactiveReset_;
     bool controlsExist_ = false;

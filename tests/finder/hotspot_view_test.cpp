@@ -502,6 +502,48 @@ TEST_F(HotspotViewTest, SearchOverTheWholeListAgreesWithThePlainRuleOnEdgeTexts)
         ExpectSearchAgreesWithThePlainRule(view, list, text);
 }
 
+TEST_F(HotspotViewTest, OneLetterSearchAgreesWithThePlainRuleHoweverTheListWasRead)
+{
+    // The letters of each record are noted beside the parsing, by the parsing
+    // itself once rows outgrow the room the read reserved (rows shorter than
+    // a hundred bytes), or by the parsing alone for a second read without a
+    // clear in between.
+    struct Case {
+        const char* what;
+        size_t rows;
+        size_t padding;
+        bool readTwice;
+    };
+    const Case cases[] = {{"short rows", 3000, 0, false}, {"long rows", 500, 150, false}, {"read twice", 300, 0, true}};
+    const std::string alphabet = "abAB19 \xe9";
+    uint32_t seed = 3;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+    const auto word = [&] {
+        std::string text = "x";
+        for (size_t n = next() % 4; n > 0; --n)
+            text += alphabet[next() % alphabet.size()];
+        return text;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<HotspotRow> rows;
+        for (size_t i = 0; i < c.rows; ++i) {
+            HotspotRow row = Row(word(), word(), word(), word(), word());
+            row.street = word();
+            row.description = word();
+            row.line2 = std::string(c.padding, 'z');  // not searched
+            rows.push_back(row);
+        }
+        Open(rows);
+        if (c.readTwice) {
+            ASSERT_EQ(list.ReadFile(FromUtf8(folder.Write("list.csv", CsvFile(rows)).string())), CSV_OK);
+            view.Reload();
+        }
+        for (const std::u16string text : {u"a", u"B", u"1", u"9", u"x", u"z", u"\u00e9"})
+            ExpectSearchAgreesWithThePlainRule(view, list, text);
+    }
+}
+
 TEST_F(HotspotViewTest, SearchFindsRecordsOfEveryReadOfTheList)
 {
     // A list read twice without clearing: the search covers both reads.
