@@ -56,7 +56,10 @@ void CFilterBox::Fill(std::shared_ptr<const CCategoryIndex> index, HotspotCatego
     // An empty text sorts before every other.
     if (emptyEntry)
         entries_.emplace_back();
-    const size_t firstValue = entries_.size();
+    // The box's order puts the All entry before every value (only an empty
+    // entry comes before it): SSID pieces are not trimmed, and one beginning
+    // with a space or a control character must not take the All entry's place.
+    entries_.emplace_back(allText_);
     if (index_) {
         const auto& values = index_->Values(category);
         // A whole list's box holds every value: one allocation, not a dozen.
@@ -66,11 +69,6 @@ void CFilterBox::Fill(std::shared_ptr<const CCategoryIndex> index, HotspotCatego
             if (!shown || (*shown)[value])
                 entries_.push_back(values[value]);
     }
-    // The box's order puts the All entry before every value (only an empty
-    // entry comes before it): SSID pieces are not trimmed, and one beginning
-    // with a space or a control character must not take the All entry's place.
-    const auto allPosition = entries_.begin() + static_cast<std::ptrdiff_t>(firstValue);
-    entries_.insert(allPosition, std::u16string_view(allText_));
 }
 
 int CFilterBox::FindStartingWith(std::u16string_view text) const
