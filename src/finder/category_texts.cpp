@@ -46,4 +46,8 @@ void CCategoryTexts::ReleaseLookups()
         texts.ReleaseLookup();
     pieceTexts_.ReleaseLookup();
     split_ = {};
+    for (auto& numbers : numbers_)
+        ReleaseUnusedRoom(numbers);
+    ReleaseUnusedRoom(pieces_);
+    ReleaseUnusedRoom(pieceStarts_);
 }

@@ -17,7 +17,8 @@ public:
     void Reserve(size_t records);
     void Add(const CHotspotRecord& record);
     size_t Count() const { return numbers_[0].size(); }
-    // No more records for a while: frees what only adding needs.
+    // No more records for a while: frees what only adding needs, and the
+    // room reserved for them.
     void ReleaseLookups();
 
     // Hand over, for LocationType, Region or Operator, its distinct texts

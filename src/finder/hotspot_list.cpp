@@ -181,9 +181,12 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
             list.numbering_->Finish(list.records_.size());
             list.numbering_.reset();
         }
-        // The blocks' unused ends go before the sort takes memory of its own.
+        // The blocks' unused ends and the room reserved for more records go
+        // before the sort takes memory of its own.
         for (auto& block : list.texts_)
             block.Finish();
+        ReleaseUnusedRoom(list.records_);
+        list.searched_.ReleaseReservedRoom();
         // Anything cached about the records no longer holds.
         list.DropCaches();
         list.SortRecords();

@@ -25,14 +25,29 @@ uintptr_t RoundUp(uintptr_t value, uintptr_t unit)
 
 }  // namespace
 
-void AdviseLargePages(const void* data, size_t bytes)
+namespace {
+
+// Advises the whole pages of [data, data + bytes).
+void AdviseWholePages(const void* data, size_t bytes, int advice)
 {
     const uintptr_t page = PageSize();
     const auto begin = reinterpret_cast<uintptr_t>(data);
-    const uintptr_t first = (begin + page - 1) / page * page;
+    const uintptr_t first = RoundUp(begin, page);
     const uintptr_t end = (begin + bytes) / page * page;
     if (end > first)
-        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+        ::madvise(reinterpret_cast<void*>(first), end - first, advice);
+}
+
+}  // namespace
+
+void AdviseLargePages(const void* data, size_t bytes)
+{
+    AdviseWholePages(data, bytes, MADV_HUGEPAGE);
+}
+
+void ReleasePages(const void* data, size_t bytes)
+{
+    AdviseWholePages(data, bytes, MADV_DONTNEED);
 }
 
 void* AllocateAligned(size_t bytes)

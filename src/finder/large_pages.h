@@ -17,6 +17,16 @@ void ReserveInLargePages(std::vector<T>& vector, size_t more)
     AdviseLargePages(vector.data() + vector.size(), (vector.capacity() - vector.size()) * sizeof(T));
 }
 
+// Gives the system back the whole pages of vector's room beyond its
+// elements, which may have been taken with a large page that the elements
+// only began; writing there later takes fresh pages.
+void ReleasePages(const void* data, size_t bytes);
+template <typename T>
+void ReleaseUnusedRoom(std::vector<T>& vector)
+{
+    ReleasePages(vector.data() + vector.size(), (vector.capacity() - vector.size()) * sizeof(T));
+}
+
 // Room for an array filled to its size once made: larger room is mapped
 // on its own, its pages taken at once, and from a large page's boundary on,
 // so that all of it but its last part (less than a large page) can lie in

@@ -263,6 +263,8 @@ void CRecordOrder::ReleaseLookups()
 {
     for (auto& numbers : numbers_)
         numbers.ReleaseLookup();
+    for (auto& keys : keys_)
+        ReleaseUnusedRoom(keys);
 }
 
 std::vector<uint32_t> CRecordOrder::Order() const

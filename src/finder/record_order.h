@@ -75,7 +75,8 @@ public:
     CTextNumbers TakeTexts(HotspotField field) { return std::move(numbers_[KeyOf(field)]); }
     const CTextNumbers& Texts(HotspotField field) const { return numbers_[KeyOf(field)]; }
     std::vector<uint32_t> TakeNumbers(HotspotField field) { return std::move(keys_[KeyOf(field)]); }
-    // No more records for a while: frees what only adding needs.
+    // No more records for a while: frees what only adding needs, and the
+    // room reserved for them.
     void ReleaseLookups();
 
 private:

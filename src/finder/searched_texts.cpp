@@ -150,6 +150,13 @@ void CSearchedTexts::NoteLetters(const CHotspotRecord& record)
     letters_.push_back(letters);
 }
 
+void CSearchedTexts::ReleaseReservedRoom()
+{
+    ReleaseUnusedRoom(ends_);
+    ReleaseUnusedRoom(letters_);
+    ReleaseUnusedRoom(listPosition_);
+}
+
 void CSearchedTexts::Clear()
 {
     blockFirst_.clear();

@@ -26,6 +26,8 @@ public:
     // The letters and digits of the next record's searched fields, records
     // in the order of KeepRecord; another thread may note them meanwhile.
     void NoteLetters(const CHotspotRecord& record);
+    // No more records for a while: gives back the room reserved for them.
+    void ReleaseReservedRoom();
     void Clear();
 
     // How many records were kept, over all reads.
