@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -37,8 +38,9 @@
 
 namespace {
 
-size_t g_liveBytes = 0;
-size_t g_peakBytes = 0;
+// The Load allocates on several threads at once.
+std::atomic<size_t> g_liveBytes{0};
+std::atomic<size_t> g_peakBytes{0};
 
 }  // namespace
 
@@ -47,9 +49,10 @@ void* operator new(size_t size)
     void* block = std::malloc(size ? size : 1);
     if (!block)
         throw std::bad_alloc();
-    g_liveBytes += malloc_usable_size(block);
-    if (g_liveBytes > g_peakBytes)
-        g_peakBytes = g_liveBytes;
+    const size_t live = g_liveBytes += malloc_usable_size(block);
+    size_t peak = g_peakBytes;
+    while (live > peak && !g_peakBytes.compare_exchange_weak(peak, live)) {
+    }
     return block;
 }
 
