@@ -13,12 +13,18 @@ CBackgroundNumbering::CBackgroundNumbering(const CHotspotRecord* records, size_t
             order_.Add(records_[r]);
         });
     });
-    categories_ = std::thread([this, first] {
-        Run(first, [this](size_t r, size_t) {
-            texts_.Add(records_[r]);
-            searched_.NoteLetters(records_[r]);
+    try {
+        categories_ = std::thread([this, first] {
+            Run(first, [this](size_t r, size_t) {
+                texts_.Add(records_[r]);
+                searched_.NoteLetters(records_[r]);
+            });
         });
-    });
+    } catch (...) {
+        // No destructor runs for this: the keys' thread ends here.
+        Finish(count_);
+        throw;
+    }
 }
 
 CBackgroundNumbering::~CBackgroundNumbering()

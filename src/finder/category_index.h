@@ -33,7 +33,7 @@ constexpr uint32_t kEmptySsidPiece = UINT32_MAX - 1;
 
 class CCategoryTexts;
 
-// The first part of an index: each category's distinct values in code-unit
+// What an index is made from first: each category's distinct values in code-unit
 // order. It only reads the texts that a read numbered, so that it can be
 // made while the list's order is made from the same texts.
 class CCategoryValues {

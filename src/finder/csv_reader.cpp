@@ -333,7 +333,7 @@ public:
 
     bool AtEnd() const { return left_ == 0; }
 
-    // The last part is parsed: End's work goes on without the buffer.
+    // All is parsed: End's work goes on without the buffer.
     void Release() { buffer_ = {}; }
 
     // Hands the parser what is complete and keeps the rest.

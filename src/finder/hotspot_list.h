@@ -91,8 +91,8 @@ private:
     // far: the order and the filter boxes' index are made from them.
     CRecordOrder order_;
     CCategoryTexts categoryTexts_;
-    // Numbers them while the read goes on, when the read began with all
-    // records numbered.
+    // Numbers them, and notes the records' searched letters, while the read
+    // goes on, when the read began with all records numbered.
     std::unique_ptr<CBackgroundNumbering> numbering_;
     uint64_t generation_ = 0;
     std::shared_ptr<const CCategoryIndex> index_;

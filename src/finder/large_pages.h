@@ -29,7 +29,7 @@ void ReleaseUnusedRoom(std::vector<T>& vector)
 
 // Room for an array filled to its size once made: larger room is mapped
 // on its own, its pages taken at once, and from a large page's boundary on,
-// so that all of it but its last part (less than a large page) can lie in
+// so that all of it but its tail (less than a large page) can lie in
 // large pages; smaller room comes from the heap.
 void* AllocateAligned(size_t bytes);
 void FreeAligned(void* memory, size_t bytes);
