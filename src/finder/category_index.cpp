@@ -39,7 +39,8 @@ struct CCategoryIndex::Gathered {
 CCategoryIndex::CCategoryIndex(const std::vector<CHotspotRecord>& records) : CCategoryIndex(Gathered(records)) {}
 
 CCategoryIndex::CCategoryIndex(Gathered&& gathered)
-    : CCategoryIndex(std::move(gathered.keys), std::move(gathered.others), gathered.listOrder)
+    : CCategoryIndex(CCategoryValues(gathered.keys, gathered.others), std::move(gathered.keys),
+                     std::move(gathered.others), gathered.listOrder)
 {
 }
 
@@ -75,11 +76,6 @@ void CCategoryValues::Make(HotspotCategory category, const CTextNumbers& texts)
         values.push_back(std::u16string_view(next, text.size()));
         next += text.size();
     }
-}
-
-CCategoryIndex::CCategoryIndex(CRecordOrder&& keys, CCategoryTexts&& others, std::span<const uint32_t> listOrder)
-    : CCategoryIndex(CCategoryValues(keys, others), std::move(keys), std::move(others), listOrder)
-{
 }
 
 CCategoryIndex::CCategoryIndex(CCategoryValues&& values, CRecordOrder&& keys, CCategoryTexts&& others,

@@ -56,11 +56,9 @@ private:
 
 class CCategoryIndex {
 public:
-    // From what the list's read numbered, which it takes over: records in
-    // the order of adding to both, listOrder[p] the number of the record at
-    // list position p.
-    CCategoryIndex(CRecordOrder&& keys, CCategoryTexts&& others, std::span<const uint32_t> listOrder);
-    // The same, with the values made from keys and others beforehand.
+    // From what the list's read numbered, which it takes over, and the
+    // values made from it beforehand: records in the order of adding to
+    // both, listOrder[p] the number of the record at list position p.
     CCategoryIndex(CCategoryValues&& values, CRecordOrder&& keys, CCategoryTexts&& others,
                    std::span<const uint32_t> listOrder);
     // From records in list order.

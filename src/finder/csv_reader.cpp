@@ -139,15 +139,9 @@ private:
         DeliverField(reinterpret_cast<const char*>(content), static_cast<size_t>(contentEnd - content));
         if (result_ != 0)
             return after + stopLength;
-        if (separator) {
-            result_ = Deliver(CSV_EVENT_SEPARATOR);
-            quoting_ = Quoting::None;
-            row_ = RowState::AfterSeparator;
-        } else {
-            result_ = Deliver(CSV_EVENT_ROW_END);
-            row_ = RowState::RowStart;
-            quoting_ = Quoting::None;
-        }
+        result_ = Deliver(separator ? CSV_EVENT_SEPARATOR : CSV_EVENT_ROW_END);
+        row_ = separator ? RowState::AfterSeparator : RowState::RowStart;
+        quoting_ = Quoting::None;
         return after + stopLength;
     }
 

@@ -23,10 +23,6 @@ uintptr_t RoundUp(uintptr_t value, uintptr_t unit)
     return (value + unit - 1) / unit * unit;
 }
 
-}  // namespace
-
-namespace {
-
 // Advises the whole pages of [data, data + bytes).
 void AdviseWholePages(const void* data, size_t bytes, int advice)
 {

@@ -14,16 +14,10 @@ namespace {
 constexpr std::array<HotspotField, 3> kKeyFields = {HotspotField::LocationName, HotspotField::Description,
                                                     HotspotField::StreetAddress};
 
-uint64_t LoadWord(const char* bytes)
+template <typename Word>
+Word Load(const char* bytes)
 {
-    uint64_t word;
-    std::memcpy(&word, bytes, sizeof word);
-    return word;
-}
-
-uint32_t LoadHalfWord(const char* bytes)
-{
-    uint32_t word;
+    Word word;
     std::memcpy(&word, bytes, sizeof word);
     return word;
 }
@@ -33,7 +27,7 @@ uint32_t LoadHalfWord(const char* bytes)
 uint64_t TailWord(const char* bytes, size_t count)
 {
     if (count >= 4)
-        return (uint64_t{LoadHalfWord(bytes)} << 32) | LoadHalfWord(bytes + count - 4);
+        return (uint64_t{Load<uint32_t>(bytes)} << 32) | Load<uint32_t>(bytes + count - 4);
     if (count > 0)
         return (uint64_t{static_cast<unsigned char>(bytes[0])} << 16) |
                (uint64_t{static_cast<unsigned char>(bytes[count / 2])} << 8) |
@@ -46,7 +40,7 @@ uint64_t HashText(std::string_view text)
     uint64_t hash = 0x9E3779B97F4A7C15ull ^ text.size();
     size_t i = 0;
     for (; i + 8 <= text.size(); i += 8) {
-        hash = (hash ^ LoadWord(text.data() + i)) * 0xFF51AFD7ED558CCDull;
+        hash = (hash ^ Load<uint64_t>(text.data() + i)) * 0xFF51AFD7ED558CCDull;
         hash ^= hash >> 32;
     }
     hash = (hash ^ TailWord(text.data() + i, text.size() - i)) * 0xFF51AFD7ED558CCDull;

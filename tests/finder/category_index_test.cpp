@@ -135,8 +135,9 @@ TEST(CategoryIndexTest, IndexOfTheReadEqualsASecondPassOnRandomLists)
         const auto path = FromUtf8(folder.Write("list.csv", CsvFile(RandomRows(c.seed, c.rows, c.padding))).string());
         CHotspotList list;
         ASSERT_EQ(list.ReadFile(path), CSV_OK);
-        if (c.readTwice)
+        if (c.readTwice) {
             ASSERT_EQ(list.ReadFile(path), CSV_OK);
+        }
         const auto& records = list.Records();
         ASSERT_EQ(records.size(), c.rows * (c.readTwice ? 2 : 1));
         const auto read = list.CategoryIndex();
