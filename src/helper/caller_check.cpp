@@ -3,6 +3,15 @@
 #include <polkit/polkit.h>
 #include <unistd.h>
 
+#include "diagnostics/step_log.h"
+
+namespace {
+
+// Far below the replies a system bus lets one connection await (128).
+constexpr std::size_t kMostQuestionsAsked = 16;
+
+}  // namespace
+
 struct CCallerCheck::Question {
     CCallerCheck* check;
     std::string sender;
@@ -10,12 +19,7 @@ struct CCallerCheck::Question {
     Verdict verdict;
     guint32 uid = 0;
 
-    // Answers and ends the question.
-    void Answer(bool allowed)
-    {
-        verdict(allowed, uid);
-        delete this;
-    }
+    void Answer(bool allowed) { check->Finish(this, allowed); }
 };
 
 CCallerCheck::CCallerCheck(GDBusConnection* bus) : bus_(bus) {}
@@ -24,20 +28,41 @@ CCallerCheck::~CCallerCheck()
 {
     for (Question* question : waitingForAuthority_)
         delete question;
+    for (Question* question : waiting_)
+        delete question;
     if (authority_)
         g_object_unref(authority_);
 }
 
 void CCallerCheck::Check(const std::string& sender, HelperMethod method, Verdict verdict)
 {
-    auto* question = new Question{this, sender, method, std::move(verdict)};
     if (sender.empty()) {
-        question->Answer(false);
+        verdict(false, 0);
         return;
     }
-    g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-                           "GetConnectionUnixUser", g_variant_new("(s)", sender.c_str()), G_VARIANT_TYPE("(u)"),
-                           G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &CCallerCheck::OnCallerUid, question);
+    waiting_.push_back(new Question{this, sender, method, std::move(verdict)});
+    Pump();
+}
+
+void CCallerCheck::Pump()
+{
+    while (asking_ < kMostQuestionsAsked && !waiting_.empty()) {
+        Question* question = waiting_.front();
+        waiting_.pop_front();
+        ++asking_;
+        g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                               "GetConnectionUnixUser", g_variant_new("(s)", question->sender.c_str()),
+                               G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &CCallerCheck::OnCallerUid,
+                               question);
+    }
+}
+
+void CCallerCheck::Finish(Question* question, bool allowed)
+{
+    question->verdict(allowed, question->uid);
+    delete question;
+    --asking_;
+    Pump();
 }
 
 void CCallerCheck::OnCallerUid(GObject* source, GAsyncResult* result, gpointer data)
@@ -96,10 +121,16 @@ void CCallerCheck::AskPolkit(Question* question)
 void CCallerCheck::OnPolkitAnswer(GObject* source, GAsyncResult* result, gpointer data)
 {
     auto* question = static_cast<Question*>(data);
+    GError* error = nullptr;
     PolkitAuthorizationResult* answer =
-        polkit_authority_check_authorization_finish(POLKIT_AUTHORITY(source), result, nullptr);
+        polkit_authority_check_authorization_finish(POLKIT_AUTHORITY(source), result, &error);
     const bool allowed = answer && polkit_authorization_result_get_is_authorized(answer);
     if (answer)
         g_object_unref(answer);
+    if (error) {
+        LogStep(LogLevel::Warning, "caller-check", std::string("polkit could not be asked: ") + error->message,
+                {{"NVX_ACTION", ActionOf(question->method)}, {"NVX_RESULT", "refused"}});
+        g_error_free(error);
+    }
     question->Answer(allowed);
 }

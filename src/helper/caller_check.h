@@ -8,6 +8,8 @@
 // no thread and no other caller.
 #include <gio/gio.h>
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,9 +36,16 @@ private:
     static void OnCallerUid(GObject* source, GAsyncResult* result, gpointer question);
     static void OnAuthority(GObject* source, GAsyncResult* result, gpointer self);
     static void OnPolkitAnswer(GObject* source, GAsyncResult* result, gpointer question);
+    // Starts the waiting questions that may go out now.
+    void Pump();
     void AskPolkit(Question* question);
+    void Finish(Question* question, bool allowed);
 
     GDBusConnection* bus_;
+    // The bus bounds the replies one connection may await; questions past
+    // this many wait here, in the order they came.
+    std::deque<Question*> waiting_;
+    std::size_t asking_ = 0;
     // Had once, on the first caller of another user.
     PolkitAuthority* authority_ = nullptr;
     bool authorityAsked_ = false;
