@@ -1,6 +1,6 @@
 #include "session/dashboard_pages.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "bus/privileged_operations.h"
 #include "content/digest_checks.h"
 #include "session/browser_control.h"

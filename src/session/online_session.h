@@ -10,7 +10,7 @@
 #include "http/clock.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 #include "session/background_login.h"
 #include "session/repeat_gate.h"
 #include "session/session_window.h"
