@@ -1,7 +1,7 @@
 #include "session/dashboard_pages.h"
 
 #include "base/paths.h"
-#include "bus/privileged_operations.h"
+#include "privileged/privileged_operations.h"
 #include "content/digest_checks.h"
 #include "session/browser_control.h"
 

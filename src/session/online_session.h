@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 
-#include "bus/privileged_operations.h"
+#include "privileged/privileged_operations.h"
 #include "http/clock.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"

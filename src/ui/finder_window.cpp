@@ -20,7 +20,7 @@
 
 #include "app/message_box.h"
 #include "base/string_table.h"
-#include "bus/privileged_operations.h"
+#include "privileged/privileged_operations.h"
 #include "finder/update_command.h"
 #include "ui/hotspot_details_window.h"
 #include "ui/main_window.h"
