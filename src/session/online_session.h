@@ -14,7 +14,7 @@
 #include "session/background_login.h"
 #include "session/repeat_gate.h"
 #include "session/session_window.h"
-#include "session/window_timers.h"
+#include "session/timer_port.h"
 #include "wlan/wlan_connection_info.h"
 
 class CContentManager;
