@@ -1,8 +1,6 @@
 // Both providers answer a call's bad arguments alike, before they look at
 // the handle: the NetworkManager provider loaded without any bus, the
 // simulator without its state file.
-#include <dlfcn.h>
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,26 +8,11 @@
 #include <vector>
 
 #include "platform/wlan/nvxwlan.h"
+#include "support/wlan_provider_entries.h"
 
 namespace {
 
-struct Provider {
-    WlanOpenHandleFn openHandle = nullptr;
-    WlanCloseHandleFn closeHandle = nullptr;
-    WlanEnumInterfacesFn enumInterfaces = nullptr;
-    WlanQueryInterfaceFn queryInterface = nullptr;
-    WlanSetProfileFn setProfile = nullptr;
-    WlanGetProfileFn getProfile = nullptr;
-    WlanDeleteProfileFn deleteProfile = nullptr;
-    WlanSetProfileEapXmlUserDataFn setEapUserData = nullptr;
-};
-
-template <typename Entry>
-void Resolve(void* module, const char* name, Entry& entry)
-{
-    entry = reinterpret_cast<Entry>(::dlsym(module, name));
-    ASSERT_NE(entry, nullptr) << name;
-}
+using Provider = WlanProviderEntries;
 
 struct Case {
     const char* what;
@@ -118,14 +101,7 @@ TEST(ProviderArguments, BothProvidersRefuseTheSameArgumentsBeforeTheHandle)
         void* module = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(module, nullptr) << ::dlerror();
         Provider provider;
-        Resolve(module, "WlanOpenHandle", provider.openHandle);
-        Resolve(module, "WlanCloseHandle", provider.closeHandle);
-        Resolve(module, "WlanEnumInterfaces", provider.enumInterfaces);
-        Resolve(module, "WlanQueryInterface", provider.queryInterface);
-        Resolve(module, "WlanSetProfile", provider.setProfile);
-        Resolve(module, "WlanGetProfile", provider.getProfile);
-        Resolve(module, "WlanDeleteProfile", provider.deleteProfile);
-        Resolve(module, "WlanSetProfileEapXmlUserData", provider.setEapUserData);
+        ASSERT_NO_FATAL_FAILURE(provider.ResolveEntries(module));
         for (const Case& c : cases)
             EXPECT_EQ(c.call(provider), c.answer) << c.what;
         EXPECT_EQ(handle, nullptr);
