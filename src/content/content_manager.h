@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/client_config.h"
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 #include "http/http_target.h"
 
 class CPrivateDownload;

@@ -1,4 +1,4 @@
-#include "app/private_file.h"
+#include "platform/private_file.h"
 #include "finder/hotspot_list.h"
 #include "finder/list_download.h"
 

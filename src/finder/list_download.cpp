@@ -1,8 +1,8 @@
 #include "finder/list_download.h"
 
-#include "app/paths.h"
-#include "app/private_file.h"
-#include "diagnostics/step_log.h"
+#include "base/paths.h"
+#include "platform/private_file.h"
+#include "base/step_log.h"
 #include "http/blocking_wait.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"

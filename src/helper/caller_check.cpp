@@ -3,7 +3,7 @@
 #include <polkit/polkit.h>
 #include <unistd.h>
 
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 
 namespace {
 

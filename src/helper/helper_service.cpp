@@ -1,8 +1,8 @@
 #include "helper/helper_service.h"
 
 
-#include "app/private_file.h"
-#include "app/text.h"
+#include "base/text.h"
+#include "platform/private_file.h"
 #include "bus/helper_interface.h"
 #include "bus/helper_names.h"
 #include "content/content_manager.h"

@@ -3,12 +3,12 @@
 #include <unistd.h>
 
 #include "content/content_manager.h"
-#include "app/private_file.h"
-#include "app/text.h"
+#include "base/secret_text.h"
+#include "base/step_log.h"
+#include "base/text.h"
 #include "credentials/credential_store.h"
-#include "diagnostics/secret_text.h"
-#include "diagnostics/step_log.h"
 #include "finder/list_download.h"
+#include "platform/private_file.h"
 #include "helper/account_name.h"
 #include "helper/login_requests.h"
 #include "http/request_log.h"

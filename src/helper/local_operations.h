@@ -6,7 +6,7 @@
 // credentials, downloads only while they plan and while they install.
 #include <mutex>
 
-#include "bus/privileged_operations.h"
+#include "privileged/privileged_operations.h"
 
 class CContentManager;
 class CWlanApi;

@@ -2,8 +2,8 @@
 
 #include <unistd.h>
 
-#include "app/private_file.h"
-#include "app/text.h"
+#include "base/text.h"
+#include "platform/private_file.h"
 
 std::u16string CreateAnswerFile()
 {

@@ -1,4 +1,4 @@
-#include "app/private_file.h"
+#include "platform/private_file.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "platform/whole_file.h"
 
 namespace {
