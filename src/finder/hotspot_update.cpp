@@ -1,6 +1,6 @@
-#include "platform/private_file.h"
 #include "finder/hotspot_list.h"
 #include "finder/list_download.h"
+#include "platform/private_file.h"
 
 int64_t CHotspotList::Update(const std::u16string& url, DateStamp stamp, IClock& clock)
 {

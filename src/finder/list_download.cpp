@@ -1,12 +1,12 @@
 #include "finder/list_download.h"
 
 #include "base/paths.h"
-#include "platform/private_file.h"
 #include "base/step_log.h"
 #include "http/blocking_wait.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"
 #include "http/request_log.h"
+#include "platform/private_file.h"
 
 namespace {
 
@@ -15,8 +15,7 @@ constexpr uint64_t kMaxHotspotListBytes = 256 << 20;
 
 }  // namespace
 
-int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clock,
-                         const std::u16string& destination)
+int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clock, const std::u16string& destination)
 {
     HttpTarget target;
     target.ParseTarget(url);

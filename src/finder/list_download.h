@@ -16,8 +16,7 @@ inline constexpr char16_t kUpdatedListFile[] = u"/data/hotspots1.csv";
 // Fetches the service's list into destination when it is newer than
 // stamp. Returns the server's stamp when it is, 0 when it is not, -1 on
 // failure (also without a destination).
-int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clock,
-                         const std::u16string& destination);
+int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clock, const std::u16string& destination);
 
 // Whether the downloaded file is a list with at least one complete record.
 // A body without one (an error page, a line of text that reads as a
