@@ -32,7 +32,8 @@ protected:
         if (!listFile.empty())
             arguments = {"--hotspots", (installation.Path() / listFile).string()};
         ASSERT_TRUE(service.Start(NVX_SERVICE_SIMULATOR, arguments));
-        url = FromUtf8(service.HttpUrl("/hotspots/list.csv"));
+        url = FromUtf8(service.HttpsUrl("/hotspots/list.csv"));
+        installation.Write("settings.ini", "caBundle=" + service.CaFile() + "\n");
     }
 
     int64_t Update(DateStamp stamp)
@@ -69,7 +70,9 @@ TEST_F(HotspotUpdateTest, OneSecondNewerReplacesTheList)
     list.Load();
     EXPECT_EQ(Update(kServedStamp), kServedStamp + 1);
     EXPECT_EQ(list.Records().size(), 3u);
-    EXPECT_EQ(installation.Read("data/hotspots1.csv"), installation.Read("data/hotspots.tmp"));
+    // The checked download became the updated list; none stays behind.
+    EXPECT_TRUE(Exists("data/hotspots1.csv"));
+    EXPECT_FALSE(Exists("data/hotspots.tmp"));
     EXPECT_FALSE(Exists("data/hotspots1.csv.part"));
 
     // The next opening reads the same list.
@@ -160,7 +163,7 @@ TEST_F(HotspotUpdateTest, ServerSlowerThanThePollBudgetFails)
 
 TEST_F(HotspotUpdateTest, UnreachableServerFails)
 {
-    url = u"http://127.0.0.1:9/hotspots/list.csv";
+    url = u"https://127.0.0.1:9/hotspots/list.csv";
     EXPECT_EQ(Update(0), -1);
 }
 
@@ -172,7 +175,7 @@ protected:
         StartService();
         // The installation's configuration names the simulator.
         TestConfigOptions options;
-        options.finderUrl = service.HttpUrl("/hotspots/list.csv");
+        options.finderUrl = service.HttpsUrl("/hotspots/list.csv");
         options.finderStamp = 20231231000000;
         installation.Write("data/config.xml", MakeTestConfigXml(options));
         installation.Seal();
@@ -277,7 +280,8 @@ TEST_F(HotspotUpdateCommandTest, ReadRunsThroughTheRunnerAndALeftReadShowsNothin
         EXPECT_EQ(view.RowCount(), c.rows);
         EXPECT_EQ(list.Records().size(), c.rows);
         // Either way the read kept the new list's file.
-        EXPECT_EQ(installation.Read("data/hotspots1.csv"), installation.Read("data/hotspots.tmp"));
+        EXPECT_TRUE(Exists("data/hotspots1.csv"));
+        EXPECT_FALSE(Exists("data/hotspots.tmp"));
         fs::remove(installation.Path() / "data/hotspots1.csv");
     }
 }

@@ -407,11 +407,12 @@ TEST_F(SessionLinkTest, LinksBeforeAndAfterTheLogIn)
 
     GoOnline();
     const std::vector<Case> after = {
-        {"http link gets the token", true, "http://news.example/?t=<%TOKEN%>&u=<%TOKEN%>", true,
-         {"http://news.example/?t=SIM-TOKEN-0001&u=SIM-TOKEN-0001"}},
+        // The token never travels in clear.
+        {"http link keeps the placeholder after the log-in too", true, "http://news.example/?t=<%TOKEN%>", true,
+         {"http://news.example/?t=<%TOKEN%>"}},
         {"http link in a frame loads unchanged", false, "http://news.example/?t=<%TOKEN%>", false, {}},
-        {"https link gets the token", true, "https://news.example/?t=<%TOKEN%>", true,
-         {"https://news.example/?t=SIM-TOKEN-0001"}},
+        {"https link gets the token", true, "https://news.example/?t=<%TOKEN%>&u=<%TOKEN%>", true,
+         {"https://news.example/?t=SIM-TOKEN-0001&u=SIM-TOKEN-0001"}},
         {"template link still logs in", true, linkLogin, true, {portal}},
     };
     run(after);

@@ -40,7 +40,8 @@ public:
     // Stops the simulator and removes the installation.
     void Clear();
 
-    // "https://localhost:<port>" + path + "|user=<%USER%>&pwd=<%PWD%>&apmac=<%APMAC%>"
+    // "https://localhost:<port>" + path + "|user=<%USER%>&pwd=<%PWD%>&apmac=<%APMAC%>";
+    // the installed dashboard's html/links.htm holds the one to "/sso/link".
     std::string LoginTemplate(const std::string& path) const;
 
     ServiceSimulator simulator;
