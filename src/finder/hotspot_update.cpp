@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "app/paths.h"
-#include "app/text.h"
-#include "diagnostics/step_log.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/step_log.h"
 #include "finder/hotspot_list.h"
 #include "finder/list_check.h"
 #include "http/blocking_wait.h"

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "content/zip_extractor.h"
 #include "helper/link_form.h"
 #include "platform/codepage.h"

@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "helper/dashboard_links.h"
 #include "helper/link_form.h"
 #include "session/dashboard_pages.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "credentials/credential_store.h"
 #include "helper/dashboard_links.h"
 #include "helper/link_form.h"
