@@ -252,13 +252,7 @@ TEST_F(HelperBusTest, ALinkToAnotherHostOrOverHttpIsRefusedWithNothingSent)
 TEST_F(HelperBusTest, PlainHttpSingleSignOnPackageAndListAreRefusedWithNothingSent)
 {
     Build();
-    TestConfigOptions options;
-    options.testServerUrl = parts.simulator.HttpUrl("/test");
-    options.ssoUrl = parts.simulator.HttpUrl("/sso/login") + "|user=<%USER%>&pwd=<%PWD%>";
-    options.dashboardUrl = parts.simulator.HttpUrl("/dashboard/package");
-    options.finderUrl = parts.simulator.HttpUrl("/hotspots/list.csv");
-    parts.installation->Write("data/config.xml", MakeTestConfigXml(options));
-    parts.installation->Seal();
+    parts.ConfigureOverPlainHttp();
     StartBusWithActivation();
 
     // As the window shows them: 117 for the log-in, nothing for the

@@ -135,13 +135,7 @@ TEST(HttpsRule, PlainHttpSingleSignOnPackageAndListAreRefusedAndTold)
     SessionSetup setup;
     std::string error;
     ASSERT_TRUE(parts.Build(setup, error)) << error;
-    TestConfigOptions options;
-    options.testServerUrl = parts.simulator.HttpUrl("/test");
-    options.ssoUrl = parts.simulator.HttpUrl("/sso/login") + "|user=<%USER%>&pwd=<%PWD%>";
-    options.dashboardUrl = parts.simulator.HttpUrl("/dashboard/package");
-    options.finderUrl = parts.simulator.HttpUrl("/hotspots/list.csv");
-    parts.installation->Write("data/config.xml", MakeTestConfigXml(options));
-    parts.installation->Seal();
+    parts.ConfigureOverPlainHttp();
     LocalPrivileged helper;
     ASSERT_NE(helper.content.GetConfig(), nullptr);
     LogRecorder log;

@@ -57,6 +57,17 @@ void SessionInstallation::Clear()
     installation.reset();
 }
 
+void SessionInstallation::ConfigureOverPlainHttp()
+{
+    TestConfigOptions options;
+    options.testServerUrl = simulator.HttpUrl("/test");
+    options.ssoUrl = simulator.HttpUrl("/sso/login") + "|user=<%USER%>&pwd=<%PWD%>";
+    options.dashboardUrl = simulator.HttpUrl("/dashboard/package");
+    options.finderUrl = simulator.HttpUrl("/hotspots/list.csv");
+    installation->Write("data/config.xml", MakeTestConfigXml(options));
+    installation->Seal();
+}
+
 std::string SessionInstallation::LoginTemplate(const std::string& path) const
 {
     return simulator.HttpsUrl(path) + "|user=<%USER%>&pwd=<%PWD%>&apmac=<%APMAC%>";
