@@ -92,6 +92,12 @@ TEST_F(HotspotUpdateTest, NoStampYetInstallsTheServedList)
     EXPECT_TRUE(Exists("data/hotspots1.csv"));
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The process's peak resident memory so far, in bytes.
 uint64_t PeakMemory()
 {
@@ -138,7 +144,10 @@ TEST_F(HotspotUpdateTest, ListsAreJudgedInBoundedMemoryAndTheCapHolds)
         EXPECT_EQ(Exists("data/hotspots1.csv"), c.taken);
         EXPECT_FALSE(Exists("data/hotspots.tmp"));
         // The read holds one part of a MiB; nothing near the list's size.
-        EXPECT_LT(grown, uint64_t{8} << 20) << "the peak grew by " << grown << " bytes";
+        // The address sanitizer keeps freed memory back, so it is not
+        // measured there.
+        if (!kAddressSanitizer)
+            EXPECT_LT(grown, uint64_t{8} << 20) << "the peak grew by " << grown << " bytes";
         service.Stop();
     }
 }
