@@ -54,9 +54,9 @@ std::u16string DecodeReferences(std::u16string_view text)
             const size_t digitsStart = at;
             for (; at < rest.size() && at < digitsStart + 7; ++at) {
                 const char16_t c = rest[at];
-                const int digit = (c >= u'0' && c <= u'9')                  ? c - u'0'
+                const int digit = (c >= u'0' && c <= u'9')                          ? c - u'0'
                                   : hex && (c | 0x20) >= u'a' && (c | 0x20) <= u'f' ? (c | 0x20) - u'a' + 10
-                                                                                   : -1;
+                                                                                    : -1;
                 if (digit < 0)
                     break;
                 value = value * (hex ? 16 : 10) + static_cast<uint32_t>(digit);

@@ -26,10 +26,10 @@ char16_t HexDigit(int value)
 // Characters whose escape means nothing more than the character itself.
 bool DecodesFreely(int c)
 {
-    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                            c == '-' || c == '.' || c == '_' || c == '~';
-    return unreserved || c == ' ' || c == '"' || c == '<' || c == '>' || c == '^' || c == '`' || c == '{' ||
-           c == '|' || c == '}';
+    const bool unreserved = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                            c == '.' || c == '_' || c == '~';
+    return unreserved || c == ' ' || c == '"' || c == '<' || c == '>' || c == '^' || c == '`' || c == '{' || c == '|' ||
+           c == '}';
 }
 
 void AppendEscaped(std::u16string& out, unsigned byte)
@@ -125,8 +125,8 @@ std::u16string AuthorityForm(std::u16string_view authority, std::u16string_view 
     const size_t colon = host.rfind(u':');
     if (colon != std::u16string_view::npos && host.find(u']', colon) == std::u16string_view::npos) {
         const std::u16string_view port = host.substr(colon + 1);
-        const bool defaultPort = port.empty() || (scheme == u"https" && port == u"443") ||
-                                 (scheme == u"http" && port == u"80");
+        const bool defaultPort =
+            port.empty() || (scheme == u"https" && port == u"443") || (scheme == u"http" && port == u"80");
         if (defaultPort)
             host = host.substr(0, colon);
     }

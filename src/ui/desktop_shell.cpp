@@ -4,8 +4,8 @@
 #include <QMetaObject>
 
 #include "app/message_box.h"
-#include "base/string_table.h"
 #include "base/step_log.h"
+#include "base/string_table.h"
 #include "http/request_log.h"
 #include "platform/shell.h"
 

@@ -85,9 +85,9 @@ TEST(PageLinks, HrefsAreReadAsTheBrowserDoes)
         u"<A class=x HREF='https://b.example/&#x41;&#66;'>b</A>"
         u"<link rel=stylesheet href=../css/x.css>"
         u"<a title=\"href=no\" href = https://c.example/>c</a></body></html>";
-    EXPECT_EQ(PageLinks(page), (std::vector<std::u16string>{u"https://a.example/x|u=<%USER%>&p=<%PWD%>",
-                                                            u"https://b.example/AB", u"../css/x.css",
-                                                            u"https://c.example/"}));
+    EXPECT_EQ(PageLinks(page),
+              (std::vector<std::u16string>{u"https://a.example/x|u=<%USER%>&p=<%PWD%>", u"https://b.example/AB",
+                                           u"../css/x.css", u"https://c.example/"}));
 }
 
 TEST(DashboardHoldsLink, EveryTemplateLinkOfTheShippedPagesIsFound)
@@ -146,7 +146,8 @@ TEST(HttpsRule, PlainHttpSingleSignOnPackageAndListAreRefusedAndTold)
     EXPECT_EQ(helper.operations.UpdateHotspotList(), -1);
     EXPECT_EQ(parts.simulator.Requests(), "");
     const std::string text = log.Text();
-    EXPECT_THAT(text, HasSubstr("the single sign-on URL of provider nuvella is not https (host 127.0.0.1); nothing sent"));
+    EXPECT_THAT(text,
+                HasSubstr("the single sign-on URL of provider nuvella is not https (host 127.0.0.1); nothing sent"));
     EXPECT_THAT(text, HasSubstr("dashboard update from 127.0.0.1 refused: the package URL is not https"));
     EXPECT_THAT(text, HasSubstr("hotspot list update from 127.0.0.1 refused: the list URL is not https"));
     EXPECT_THAT(text, Not(HasSubstr(kSessionPassword)));

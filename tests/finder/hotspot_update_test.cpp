@@ -146,8 +146,9 @@ TEST_F(HotspotUpdateTest, ListsAreJudgedInBoundedMemoryAndTheCapHolds)
         // The read holds one part of a MiB; nothing near the list's size.
         // The address sanitizer keeps freed memory back, so it is not
         // measured there.
-        if (!kAddressSanitizer)
+        if (!kAddressSanitizer) {
             EXPECT_LT(grown, uint64_t{8} << 20) << "the peak grew by " << grown << " bytes";
+        }
         service.Stop();
     }
 }
