@@ -430,7 +430,9 @@ TEST_F(HelperBusTest, ALogInAnswersWhileADownloadIsStalled)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
-        Build();
+        // An idle time far shorter than the stall: work in the helper
+        // keeps it from ending.
+        Build("helperIdleTime=100\n");
         StartBusWithActivation();
         ASSERT_TRUE(parts.simulator.Set(c.endpoint, "delay=60000"));
         RawAnswer download;
@@ -439,9 +441,11 @@ TEST_F(HelperBusTest, ALogInAnswersWhileADownloadIsStalled)
         ASSERT_TRUE(WaitFor(downloading));
         std::this_thread::sleep_for(200ms);
 
+        const guint32 helperPid = HelperPid();
         const auto start = std::chrono::steady_clock::now();
         const LoginAnswer login = client->LogIn(kBssid, keepGoing);
         const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(HelperPid(), helperPid) << "the helper ended while a download ran";
         EXPECT_EQ(login.outcome, LoginOutcome::Accepted);
         // A post to a portal on loopback takes milliseconds; the stalled
         // download would hold it for its whole budget of about 31 s.
@@ -540,11 +544,13 @@ TEST_F(HelperOfAnotherUserTest, AFloodOfRefusedCallsHoldsFewThreadsAndOthersAreA
     ASSERT_TRUE(client->GetStoredUser(user));
     const int threadsBefore = ThreadsOf(pid);
 
-    // 640 calls polkit refuses, from 40 callers of 16 calls each: twice
-    // what one caller may have in the helper.
+    // 640 calls polkit refuses, from 40 callers of 16 calls each (twice
+    // what one caller may have in the helper): content, which polkit
+    // answers at once, and the secure network, which may ask for a password.
     CallFlood flood;
     ASSERT_TRUE(flood.AddCallers(40));
-    flood.Send("RemoveSecureNetwork", 2 * int(kHelperCallsPerCaller));
+    flood.Send("InstallDashboard", int(kHelperCallsPerCaller));
+    flood.Send("RemoveSecureNetwork", int(kHelperCallsPerCaller));
 
     // An allowed call during the flood.
     RawAnswer allowedAnswer;
@@ -573,8 +579,9 @@ TEST_F(HelperOfAnotherUserTest, AFloodOfRefusedCallsHoldsFewThreadsAndOthersAreA
         refused += count;
     }
     EXPECT_EQ(refused, 640);
-    // Nothing of the refused calls ran: the credentials are still stored.
+    // Nothing of the refused calls ran.
     EXPECT_TRUE(client->GetStoredUser(user));
+    EXPECT_FALSE(fs::exists(Installation() / "dashboard"));
 }
 
 // The shipped pages, their portal's address turned into the simulator's,
