@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "credentials/encode_credential.h"
 #include "platform/wlan/interface_guid.h"
 #include "platform/wlan/nvxwlan.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "credentials/encode_credential.h"
 #include "platform/wlan/nvxwlan.h"
 #include "radius_server.h"

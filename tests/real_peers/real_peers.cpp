@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "platform/wlan/networkmanager/eap_user_credentials.h"
 #include "platform/wlan/networkmanager/network_manager_client.h"
 #include "platform/wlan/networkmanager/secure_connection.h"
