@@ -42,6 +42,7 @@ if [ "$links" != lo ]; then
   exit 1
 fi
 ip link set lo up
+# NetworkManager sets the host name: only this namespace's.
 hostname nvx-real-peers
 
 # This namespace's own view of the network devices, and folders of its own.
@@ -154,4 +155,10 @@ wait_for_name org.freedesktop.NetworkManager "$work/NetworkManager.log"
 export NVX_REAL_PEERS_OWNER=$owner NVX_REAL_PEERS_OTHER=$other NVX_REAL_PEERS_LOGS=$work
 status=0
 "$@" || status=$?
+if [ $status -ne 0 ]; then
+  echo "--- NetworkManager's log:" >&2
+  tail -n 40 "$work/NetworkManager.log" >&2
+  echo "--- polkitd's log:" >&2
+  tail -n 20 "$work/polkitd.log" >&2
+fi
 exit $status

@@ -173,14 +173,14 @@ TEST_F(RealNetworkManager, OnlyTheOwnerSeesTheConnectionAndLikeAnyPrivateOneMayR
     EXPECT_EQ(shownOnTheBus.output.find(ToUtf8(kPassword)), std::string::npos) << shownOnTheBus.output;
 
     // The owner: sees it, reads its password and changes it through
-    // NetworkManager, as with any connection private to them.
+    // NetworkManager, as with any connection private to them. (The password
+    // is read through GetSecrets itself: "nmcli -s" run as a user now and
+    // then prints none under load, though NetworkManager's log shows it
+    // handed the secrets over.)
     EXPECT_NE(RunProgramAs(OwnerUser(), {"nmcli", "-t", "connection", "show"}).output.find(uuid), std::string::npos);
     const ToolRun secrets = RunProgramAs(OwnerUser(), getSecrets);
     EXPECT_EQ(secrets.exitCode, 0) << secrets.output;
     EXPECT_NE(secrets.output.find(ToUtf8(kPassword)), std::string::npos) << secrets.output;
-    const ToolRun password =
-        RunProgramAs(OwnerUser(), {"nmcli", "-s", "-g", "802-1x.password", "connection", "show", "uuid", uuid});
-    EXPECT_EQ(FirstLine(password.output), ToUtf8(kPassword));
     const ToolRun changed = RunProgramAs(
         OwnerUser(), {"nmcli", "connection", "modify", "uuid", uuid, "802-1x.domain-match", "radius.other.example"});
     EXPECT_EQ(changed.exitCode, 0) << changed.output;
