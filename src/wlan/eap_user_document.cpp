@@ -40,8 +40,8 @@ void AppendCharacterData(EapUserDocument& document, std::u16string_view value)
 std::u16string AnonymousOuterIdentity(std::u16string_view user)
 {
     const std::size_t at = user.find(u'@');
-    const bool oneRealm = at != std::u16string_view::npos && at + 1 < user.size() &&
-                          user.find(u'@', at + 1) == std::u16string_view::npos;
+    const bool oneRealm =
+        at != std::u16string_view::npos && at + 1 < user.size() && user.find(u'@', at + 1) == std::u16string_view::npos;
     return std::u16string(u"anonymous") + (oneRealm ? std::u16string(user.substr(at)) : std::u16string());
 }
 

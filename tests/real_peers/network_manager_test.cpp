@@ -137,20 +137,28 @@ TEST_F(RealNetworkManager, OnlyTheOwnerSeesTheConnectionAndLikeAnyPrivateOneMayR
     const std::string uuid = Uuid(OwnKeyfile());
     const std::string path = DbusPath(uuid);
     ASSERT_FALSE(path.empty());
-    const std::vector<std::string> getSettings = {"busctl", "--system", "call", "org.freedesktop.NetworkManager",
-                                                  path, "org.freedesktop.NetworkManager.Settings.Connection",
+    const std::vector<std::string> getSettings = {"busctl",     "--system",
+                                                  "call",       "org.freedesktop.NetworkManager",
+                                                  path,         "org.freedesktop.NetworkManager.Settings.Connection",
                                                   "GetSettings"};
-    const std::vector<std::string> getSecrets = {"busctl", "--system", "call", "org.freedesktop.NetworkManager",
-                                                 path, "org.freedesktop.NetworkManager.Settings.Connection",
-                                                 "GetSecrets", "s", "802-1x"};
-    const std::vector<std::string> properties = {"busctl", "--system", "call", "org.freedesktop.NetworkManager",
-                                                 path, "org.freedesktop.DBus.Properties", "GetAll", "s",
+    const std::vector<std::string> getSecrets = {"busctl",     "--system",
+                                                 "call",       "org.freedesktop.NetworkManager",
+                                                 path,         "org.freedesktop.NetworkManager.Settings.Connection",
+                                                 "GetSecrets", "s",
+                                                 "802-1x"};
+    const std::vector<std::string> properties = {"busctl",
+                                                 "--system",
+                                                 "call",
+                                                 "org.freedesktop.NetworkManager",
+                                                 path,
+                                                 "org.freedesktop.DBus.Properties",
+                                                 "GetAll",
+                                                 "s",
                                                  "org.freedesktop.NetworkManager.Settings.Connection"};
 
     // Another local user: not listed, no settings, no secrets.
-    for (const std::vector<std::string>& list :
-         {std::vector<std::string>{"nmcli", "-t", "connection", "show"},
-          std::vector<std::string>{"nmcli", "-s", "-t", "connection", "show"}}) {
+    for (const std::vector<std::string>& list : {std::vector<std::string>{"nmcli", "-t", "connection", "show"},
+                                                 std::vector<std::string>{"nmcli", "-s", "-t", "connection", "show"}}) {
         const ToolRun run = RunProgramAs(OtherUser(), list);
         EXPECT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(run.output.find("Davidudi"), std::string::npos) << run.output;
@@ -213,8 +221,7 @@ TEST_F(RealNetworkManager, TheConfiguredCaCertificateReachesCaCert)
     const TempFolder folder;
     const fs::path operatorCa = folder.Write("operator-ca.pem", ReadWholeFile(kSystemCaStore));
     const ProvisioningInstallation configured("oakcell", "wlanCaCertificate=" + operatorCa.string() + "\n");
-    ASSERT_EQ(WriteSecureNetwork(configured.installation.Path(), "wlan0", u"alice@partner.org", kPassword,
-                                 OwnerUser()),
+    ASSERT_EQ(WriteSecureNetwork(configured.installation.Path(), "wlan0", u"alice@partner.org", kPassword, OwnerUser()),
               NVXWLAN_ERROR_SUCCESS);
     EXPECT_EQ(OwnKeyfile()["802-1x"]["ca-cert"], operatorCa.string());
 }
@@ -224,10 +231,10 @@ TEST_F(RealNetworkManager, RemoveDeletesOursAndLeavesTheUsersOwnDavidudiByteForB
     // The users' own networks of the same name: one for everybody, one
     // private to the owner.
     ToolRun made = RunProgram({"nmcli", "connection", "add", "type", "wifi", "con-name", "Davidudi", "ifname", "wlan0",
-                        "ssid", "Davidudi", "wifi-sec.key-mgmt", "wpa-psk", "wifi-sec.psk", "their own key"});
+                               "ssid", "Davidudi", "wifi-sec.key-mgmt", "wpa-psk", "wifi-sec.psk", "their own key"});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     made = RunProgramAs(OwnerUser(), {"nmcli", "connection", "add", "type", "wifi", "con-name", "Davidudi", "ssid",
-                               "Davidudi", "connection.permissions", "user:" + OwnerUser()});
+                                      "Davidudi", "connection.permissions", "user:" + OwnerUser()});
     ASSERT_EQ(made.exitCode, 0) << made.output;
     std::map<fs::path, std::string> theirs;
     for (const fs::path& file : ConnectionFiles())
@@ -235,9 +242,9 @@ TEST_F(RealNetworkManager, RemoveDeletesOursAndLeavesTheUsersOwnDavidudiByteForB
     ASSERT_EQ(theirs.size(), 2u);
     // Ours on two interfaces.
     for (const char* interfaceName : {"wlan0", "wlan1"}) {
-        ASSERT_EQ(WriteSecureNetwork(setup.installation.Path(), interfaceName, EncodedOakcellUser(), kPassword,
-                                     OwnerUser()),
-                  NVXWLAN_ERROR_SUCCESS);
+        ASSERT_EQ(
+            WriteSecureNetwork(setup.installation.Path(), interfaceName, EncodedOakcellUser(), kPassword, OwnerUser()),
+            NVXWLAN_ERROR_SUCCESS);
     }
     ASSERT_EQ(OwnConnectionFiles().size(), 2u);
 

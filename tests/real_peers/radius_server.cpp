@@ -62,12 +62,24 @@ std::string Configuration(const fs::path& folder, const TestCertificate& server)
            "localstatedir = /var\n"
            "sbindir = /usr/sbin\n"
            "libdir = /usr/lib/freeradius\n"
-           "logdir = " + d + "\n"
-           "raddbdir = " + d + "\n"
-           "confdir = " + d + "\n"
-           "run_dir = " + d + "\n"
-           "db_dir = " + d + "\n"
-           "pidfile = " + d + "/radiusd.pid\n"
+           "logdir = " +
+           d +
+           "\n"
+           "raddbdir = " +
+           d +
+           "\n"
+           "confdir = " +
+           d +
+           "\n"
+           "run_dir = " +
+           d +
+           "\n"
+           "db_dir = " +
+           d +
+           "\n"
+           "pidfile = " +
+           d +
+           "/radiusd.pid\n"
            "name = freeradius\n"
            "max_request_time = 30\n"
            "cleanup_delay = 5\n"
@@ -75,17 +87,25 @@ std::string Configuration(const fs::path& folder, const TestCertificate& server)
            "hostname_lookups = no\n"
            "log {\n destination = stdout\n auth = yes\n}\n"
            "security {\n allow_core_dumps = no\n max_attributes = 200\n reject_delay = 0\n status_server = no\n}\n"
-           "client localhost {\n ipaddr = 127.0.0.1\n secret = " + kSecret + "\n}\n"
+           "client localhost {\n ipaddr = 127.0.0.1\n secret = " +
+           kSecret +
+           "\n}\n"
            "modules {\n"
-           " files {\n  filename = " + d + "/users\n }\n"
+           " files {\n  filename = " +
+           d +
+           "/users\n }\n"
            " mschap {\n }\n"
            " eap {\n"
            "  default_eap_type = peap\n"
            "  timer_expire = 60\n"
            "  max_sessions = 64\n"
            "  tls-config tls-common {\n"
-           "   private_key_file = " + server.key.string() + "\n"
-           "   certificate_file = " + server.certificate.string() + "\n"
+           "   private_key_file = " +
+           server.key.string() +
+           "\n"
+           "   certificate_file = " +
+           server.certificate.string() +
+           "\n"
            "   cipher_list = \"DEFAULT\"\n"
            "   tls_min_version = \"1.2\"\n"
            "   tls_max_version = \"1.2\"\n"
@@ -114,8 +134,8 @@ TestCertificates::TestCertificates()
     server = MakeServer("server", "radius.nuvella.example", trustedCa);
     otherName = MakeServer("other-name", "radius.elsewhere.example", trustedCa);
     untrustedServer = MakeServer("untrusted-server", "radius.nuvella.example", untrustedCa);
-    made = fs::exists(server.certificate) && fs::exists(otherName.certificate) &&
-           fs::exists(untrustedServer.certificate);
+    made =
+        fs::exists(server.certificate) && fs::exists(otherName.certificate) && fs::exists(untrustedServer.certificate);
 }
 
 TestCertificate TestCertificates::MakeCa(const std::string& name)
@@ -136,8 +156,8 @@ TestCertificate TestCertificates::MakeServer(const std::string& name, const std:
     const fs::path request = base.string() + ".csr";
     const fs::path extensions =
         folder_.Write(name + ".ext", "subjectAltName=DNS:" + hostName + "\nextendedKeyUsage=serverAuth\n");
-    Openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj",
-             "/CN=" + hostName, "-keyout", made.key.string(), "-out", request.string()});
+    Openssl({"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=" + hostName,
+             "-keyout", made.key.string(), "-out", request.string()});
     Openssl({"x509", "-req", "-in", request.string(), "-CA", ca.certificate.string(), "-CAkey", ca.key.string(),
              "-CAcreateserial", "-days", "2", "-extfile", extensions.string(), "-out", made.certificate.string()});
     return made;

@@ -74,8 +74,8 @@ protected:
     }
 
     static std::unique_ptr<TestCertificates> certificates;
-    const ProvisioningInstallation setup{
-        "oakcell", "wlanCaCertificate=" + certificates->trustedCa.certificate.string() + "\n"};
+    const ProvisioningInstallation setup{"oakcell",
+                                         "wlanCaCertificate=" + certificates->trustedCa.certificate.string() + "\n"};
     RadiusServer radius;
 };
 
@@ -96,8 +96,7 @@ TEST_F(RealRadius, OnlyTheRightPasswordToTheTrustedServerOfThatNameIsAccepted)
     const Case cases[] = {
         {"right password, trusted server", &certificates->server, ToUtf8(kPassword), true, ""},
         {"wrong password", &certificates->server, "another password", false, "MS-CHAP2-Response is incorrect"},
-        {"a certificate for another name", &certificates->otherName, ToUtf8(kPassword), false,
-         "err='Domain mismatch'"},
+        {"a certificate for another name", &certificates->otherName, ToUtf8(kPassword), false, "err='Domain mismatch'"},
         {"a certificate from an untrusted authority", &certificates->untrustedServer, ToUtf8(kPassword), false,
          "err='unable to get local issuer certificate'"},
     };

@@ -105,8 +105,7 @@ TEST(Provisioning, OakcellUsersGiveTheirEncodedName)
         {"no realm", "oakcell", u"alice", false, "anonymous"},
         {"another provider's realm", "oakcell", u"alice@partner.org", false, "anonymous@partner.org"},
         {"a realm of no provider", "oakcell", u"alice@elsewhere.example", false, "anonymous@elsewhere.example"},
-        {"a provider whose id only begins with oakcell", "oakcell2", kOakcellUser, false,
-         "anonymous@OakCell.Example"},
+        {"a provider whose id only begins with oakcell", "oakcell2", kOakcellUser, false, "anonymous@OakCell.Example"},
     };
     const std::u16string password = u"Pa55&word";
     for (const auto& c : cases) {

@@ -264,8 +264,8 @@ bool CanBecomeConnection(const SecureNetworkProfile& profile, const std::string&
     standIn.identity = "user";
     char* uuid = nm_utils_uuid_generate();
     uint32_t error = 0;
-    const bool built = BuildSecureConnection(profile, interfaceName, uuid, SecureNetworkCaFile(ProviderFolder()), standIn,
-                                             "", error) != nullptr;
+    const bool built = BuildSecureConnection(profile, interfaceName, uuid, SecureNetworkCaFile(ProviderFolder()),
+                                             standIn, "", error) != nullptr;
     g_free(uuid);
     return built;
 }
@@ -436,9 +436,9 @@ uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInter
             }
             if (!credentials)
                 return NVXWLAN_ERROR_BAD_PROFILE;
-            const uint32_t error = WriteSecureConnection(*open.client, pending->profile, InterfaceName(target.device),
-                                                         SecureNetworkCaFile(ProviderFolder()), *credentials,
-                                                         open.account);
+            const uint32_t error =
+                WriteSecureConnection(*open.client, pending->profile, InterfaceName(target.device),
+                                      SecureNetworkCaFile(ProviderFolder()), *credentials, open.account);
             if (error == NVXWLAN_ERROR_SUCCESS)
                 open.pending.erase(pending);
             return error;
