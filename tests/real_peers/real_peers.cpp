@@ -1,9 +1,6 @@
 #include "real_peers.h"
 
 #include <glib.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,8 +18,6 @@
 
 namespace fs = std::filesystem;
 
-extern char** environ;
-
 namespace {
 
 constexpr std::chrono::milliseconds kBound{10000};
@@ -37,35 +32,7 @@ std::string Environment(const char* name)
 
 ToolRun RunProgram(const std::vector<std::string>& argv)
 {
-    ToolRun run;
-    int pipeEnds[2];
-    if (::pipe(pipeEnds) != 0)
-        return run;
-    std::vector<std::string> copies = argv;
-    std::vector<char*> arguments;
-    for (auto& argument : copies)
-        arguments.push_back(argument.data());
-    arguments.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDERR_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    pid_t pid = -1;
-    const int spawned = posix_spawnp(&pid, arguments[0], &actions, nullptr, arguments.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipeEnds[1]);
-    if (spawned == 0) {
-        char buffer[4096];
-        ssize_t got = 0;
-        while ((got = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0)
-            run.output.append(buffer, static_cast<std::size_t>(got));
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    ::close(pipeEnds[0]);
-    return run;
+    return RunToolFully(argv, true);
 }
 
 ToolRun RunProgramAs(const std::string& user, const std::vector<std::string>& argv)

@@ -10,11 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "support/run_tool.h"
+
 // A program's exit code and what it wrote to standard output and error.
-struct ToolRun {
-    int exitCode = -1;
-    std::string output;
-};
 ToolRun RunProgram(const std::vector<std::string>& argv);
 // The same as a local user, with that user's ids and no other groups.
 ToolRun RunProgramAs(const std::string& user, const std::vector<std::string>& argv);
