@@ -1,18 +1,18 @@
 #include <filesystem>
 
 #include "base/paths.h"
+#include "base/step_log.h"
 #include "base/text.h"
-#include "platform/private_file.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "content/folder_ops.h"
 #include "content/zip_extractor.h"
-#include "base/step_log.h"
 #include "http/blocking_wait.h"
 #include "http/clock.h"
 #include "http/http_manager.h"
 #include "http/request_log.h"
 #include "http/server_date.h"
+#include "platform/private_file.h"
 #include "platform/whole_file.h"
 
 namespace {

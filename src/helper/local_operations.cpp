@@ -2,19 +2,19 @@
 
 #include <unistd.h>
 
-#include "content/content_manager.h"
+#include "base/paths.h"
 #include "base/secret_text.h"
 #include "base/step_log.h"
-#include "base/paths.h"
 #include "base/text.h"
+#include "content/content_manager.h"
 #include "credentials/credential_store.h"
 #include "finder/list_download.h"
-#include "platform/private_file.h"
 #include "helper/account_name.h"
 #include "helper/dashboard_links.h"
 #include "helper/link_form.h"
 #include "helper/login_requests.h"
 #include "http/request_log.h"
+#include "platform/private_file.h"
 #include "platform/protect_memory.h"
 #include "session/info_page.h"
 #include "session/login_hosts.h"
