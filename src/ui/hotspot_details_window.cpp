@@ -68,6 +68,9 @@ CHotspotDetailDlg::CHotspotDetailDlg(const CHotspotRecord& record, QWidget* pare
             box = edit;
         }
         box->setGeometry(DialogUnitsToPixels(QRect(64, row.y, 189, row.height)));
+        label->setBuddy(box);
+        // A multi-line box reads its name from no buddy.
+        box->setAccessibleName(label->text());
         boxes_[Slot(row.id)] = box;
     }
     auto* ok = new QPushButton(QStringLiteral("OK"), this);

@@ -52,6 +52,7 @@ CWizardPageDlg::CWizardPageDlg(int width, int height, QWidget* parent)
     setFixedSize(DialogUnitsToPixelsX(width), DialogUnitsToPixelsY(height));
     auto* picture = new QLabel(this);
     picture->setPixmap(QPixmap(QString::fromLatin1(kWizardPictureResource)));
+    picture->setAccessibleName(QStringLiteral("Secure Wi-Fi"));
     picture->setGeometry(QRect(DialogUnitsToPixels(QRect(7, 7, 0, 0)).topLeft(), picture->pixmap().size()));
 }
 
@@ -73,13 +74,14 @@ WizardPageResult CWizardPageDlg::ShowModal()
     }
 }
 
-void CWizardPageDlg::AddText(const char* text, const QRect& units)
+QLabel* CWizardPageDlg::AddText(const char* text, const QRect& units)
 {
     auto* label = new QLabel(QString::fromLatin1(text), this);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setGeometry(DialogUnitsToPixels(units));
     texts_.push_back(label);
+    return label;
 }
 
 void CWizardPageDlg::AddButton(int id, const char* text, const QRect& units)
@@ -141,7 +143,9 @@ CSettingsNetworksDlg::CSettingsNetworksDlg(QWidget* parent) : CWizardPageDlg(322
     AddButton(IDC_WIZARD_BACK, "< Back", QRect(200, 185, 50, 14));
     AddButton(IDC_WIZARD_NEXT, "Next >", QRect(265, 185, 50, 14));
     AddText("More than one wireless network connection are found. Select one of them to configure for EQA.",
-            QRect(139, 7, 176, 28));
+            QRect(139, 7, 176, 28))
+        ->setBuddy(list_);
+    list_->setAccessibleName(QStringLiteral("Wireless network connection"));
     connect(list_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (page_)
             page_->List().Select(index);
@@ -180,10 +184,14 @@ CSettingsCredDlg::CSettingsCredDlg(QWidget* parent) : CWizardPageDlg(322, 206, p
     AddText("Enter the username and password provided by your operator. If you have forgotten your username and "
             "password, please contact your operator for assistance.",
             QRect(139, 7, 176, 42));
-    AddText("Operator", QRect(139, 54, 44, 8));
-    AddText("Domain", QRect(139, 72, 44, 8));
-    AddText("User name", QRect(139, 89, 44, 8));
-    AddText("Password", QRect(139, 107, 44, 8));
+    // Each label names its field for a screen reader.
+    AddText("Operator", QRect(139, 54, 44, 8))->setBuddy(operators_);
+    AddText("Domain", QRect(139, 72, 44, 8))->setBuddy(domains_);
+    AddText("User name", QRect(139, 89, 44, 8))->setBuddy(userName_);
+    AddText("Password", QRect(139, 107, 44, 8))->setBuddy(password_);
+    // A drop-down list would be announced by the entry it shows.
+    operators_->setAccessibleName(QStringLiteral("Operator"));
+    domains_->setAccessibleName(QStringLiteral("Domain"));
     connect(operators_, &QComboBox::currentIndexChanged, this, &CSettingsCredDlg::OnOperatorChanged);
     connect(domains_, &QComboBox::currentIndexChanged, this, &CSettingsCredDlg::OnDomainChanged);
 }

@@ -44,7 +44,7 @@ protected:
 
     // Shows the page modally until one of its buttons or the close box ends it.
     WizardPageResult ShowModal();
-    void AddText(const char* text, const QRect& units);
+    QLabel* AddText(const char* text, const QRect& units);
     void AddButton(int id, const char* text, const QRect& units);
     QComboBox* AddDropDownList(int id, const QRect& units);
     QLineEdit* AddEdit(int id, const QRect& units);
