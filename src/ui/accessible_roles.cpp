@@ -47,4 +47,8 @@ void SetAccessibleRole(QWidget* widget, QAccessible::Role role)
     }();
     (void)installed;
     widget->setProperty(kRoleProperty, static_cast<int>(role));
+    // A widget that already spoke (a label given its text) has an interface
+    // of its class: it makes way for one with the role.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget); made && made->role() != role)
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }

@@ -225,6 +225,7 @@ void CWiFiFinderDlg::CreateControls()
         box->setMinimumContentsLength(4);
         box->setModel(model);
         box->setAccessibleName(QString::fromLatin1(place.name));
+        box->view()->setAccessibleName(QString::fromLatin1(place.name));
         if (auto* list = qobject_cast<QListView*>(box->view()))
             list->setUniformItemSizes(true);
         const int closedHeight = box->sizeHint().height();

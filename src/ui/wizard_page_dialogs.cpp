@@ -1,5 +1,6 @@
 #include "ui/wizard_page_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,6 +41,14 @@ void ShowList(QComboBox* box, const CDropDownList& list)
     for (const std::u16string& entry : list.Entries())
         box->addItem(Text(entry));
     box->setCurrentIndex(list.Selected());
+}
+
+// A drop-down list is named for what it chooses, closed and open, never by
+// the entry it shows.
+void NameDropDownList(QComboBox* box, const QString& name)
+{
+    box->setAccessibleName(name);
+    box->view()->setAccessibleName(name);
 }
 
 }  // namespace
@@ -145,7 +154,7 @@ CSettingsNetworksDlg::CSettingsNetworksDlg(QWidget* parent) : CWizardPageDlg(322
     AddText("More than one wireless network connection are found. Select one of them to configure for EQA.",
             QRect(139, 7, 176, 28))
         ->setBuddy(list_);
-    list_->setAccessibleName(QStringLiteral("Wireless network connection"));
+    NameDropDownList(list_, QStringLiteral("Wireless network connection"));
     connect(list_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (page_)
             page_->List().Select(index);
@@ -190,8 +199,8 @@ CSettingsCredDlg::CSettingsCredDlg(QWidget* parent) : CWizardPageDlg(322, 206, p
     AddText("User name", QRect(139, 89, 44, 8))->setBuddy(userName_);
     AddText("Password", QRect(139, 107, 44, 8))->setBuddy(password_);
     // A drop-down list would be announced by the entry it shows.
-    operators_->setAccessibleName(QStringLiteral("Operator"));
-    domains_->setAccessibleName(QStringLiteral("Domain"));
+    NameDropDownList(operators_, QStringLiteral("Operator"));
+    NameDropDownList(domains_, QStringLiteral("Domain"));
     connect(operators_, &QComboBox::currentIndexChanged, this, &CSettingsCredDlg::OnOperatorChanged);
     connect(domains_, &QComboBox::currentIndexChanged, this, &CSettingsCredDlg::OnDomainChanged);
 }
