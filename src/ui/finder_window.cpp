@@ -16,6 +16,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QToolTip>
 #include <QtConcurrent/QtConcurrentRun>
@@ -196,7 +197,7 @@ CWiFiFinderDlg::CWiFiFinderDlg(IPrivilegedOperations* privileged, QWidget* paren
     CreateControls();
     view_.SetSink(this);
     OnInitDialog();
-    resize(DialogUnitsToPixelsX(420), DialogUnitsToPixelsY(281));
+    resize(std::max(DialogUnitsToPixelsX(420), WidthShowingTheAllEntries()), DialogUnitsToPixelsY(281));
 }
 
 CWiFiFinderDlg::~CWiFiFinderDlg()
@@ -296,6 +297,25 @@ void CWiFiFinderDlg::CreateControls()
     });
     connect(&loadWatcher_, &QFutureWatcherBase::finished, this, [this] { ListLoaded(loadWatcher_.result()); });
     controlsExist_ = true;
+}
+
+int CWiFiFinderDlg::WidthShowingTheAllEntries() const
+{
+    // The width that the layout rule turns into filter boxes wide enough
+    // for their All entries in the user's font and the style.
+    int boxWidth = 0;
+    for (const FilterPlace& place : kFilterPlaces) {
+        QComboBox* box = filterBoxes_[place.category];
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.rect = QRect(QPoint(0, 0), box->size());
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const int text = box->fontMetrics().horizontalAdvance(ToQString(view_.Box(place.category).AllText()));
+        // The closed box draws its text a pixel inside the field.
+        boxWidth = std::max(boxWidth, text + 2 + box->width() - field.width());
+    }
+    return (boxWidth + 1) * kHotspotCategories + std::max(filterBoxes_[CATEGORY_TYPES]->x(), 9) + 13 +
+           reset_->width() + 5;
 }
 
 void CWiFiFinderDlg::OnInitDialog()
@@ -417,9 +437,12 @@ void CWiFiFinderDlg::OnSize(int width, int height)
     move(filtersGroup_, filtersGroup_->x(), filtersGroup_->y(), width - 14, filtersGroup_->height());
     move(reset_, width - 11 - reset_->width(), reset_->y(), reset_->width(), reset_->height());
 
-    const int filterWidth = (width - 22 - reset_->width() - 5) / 6 - 1;
+    // The row's 22 pixels are the Types box's 9 on the left and 13 on the
+    // right; a Types box further right (a larger font) takes its own x, so
+    // that the last box still ends before the reset button.
     QComboBox* first = filterBoxes_[CATEGORY_TYPES];
     int x = first->x();
+    const int filterWidth = (width - std::max(x, 9) - 13 - reset_->width() - 5) / 6 - 1;
     const int y = first->y();
     const int boxHeight = first->height();
     for (const FilterPlace& place : kFilterPlaces) {

@@ -117,6 +117,7 @@ public slots:
 private:
     void OnInitDialog();
     void CreateControls();
+    int WidthShowingTheAllEntries() const;
     void StartLoading();
     void ListLoaded(const std::shared_ptr<CHotspotList>& loaded);
     void SetListControlsEnabled(bool enabled);

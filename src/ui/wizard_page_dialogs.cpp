@@ -11,12 +11,17 @@
 
 #include "platform/protect_memory.h"
 #include "ui/main_window_layout.h"
+#include "ui/template_layout.h"
 
 namespace {
 
 // Bitmap 159: a Wi-Fi sign over a padlock on the program's blue, beside
 // the pages' texts.
 const char* const kWizardPictureResource = ":/ui/wizard_picture.png";
+// Its place: the bitmap's 186 by 278 pixels in the template's dialog units.
+constexpr QRect kPicturePlace(7, 7, 124, 171);
+// A closed drop-down list's height; the template's is the dropped list's.
+constexpr int kClosedListUnits = 12;
 
 // The edit control's text, handed over without leaving a copy behind.
 template <typename Store>
@@ -58,11 +63,12 @@ CWizardPageDlg::CWizardPageDlg(int width, int height, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("EQA Wizard"));
     setFont(DialogFont());
-    setFixedSize(DialogUnitsToPixelsX(width), DialogUnitsToPixelsY(height));
+    layout_ = new CTemplateLayout(this, QSize(width, height));
     auto* picture = new QLabel(this);
     picture->setPixmap(QPixmap(QString::fromLatin1(kWizardPictureResource)));
     picture->setAccessibleName(QStringLiteral("Secure Wi-Fi"));
-    picture->setGeometry(QRect(DialogUnitsToPixels(QRect(7, 7, 0, 0)).topLeft(), picture->pixmap().size()));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout_->Add(picture, kPicturePlace);
 }
 
 QWidget* CWizardPageDlg::Control(int id) const
@@ -88,7 +94,7 @@ QLabel* CWizardPageDlg::AddText(const char* text, const QRect& units)
     auto* label = new QLabel(QString::fromLatin1(text), this);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(DialogUnitsToPixels(units));
+    layout_->Add(label, units);
     texts_.push_back(label);
     return label;
 }
@@ -96,7 +102,7 @@ QLabel* CWizardPageDlg::AddText(const char* text, const QRect& units)
 void CWizardPageDlg::AddButton(int id, const char* text, const QRect& units)
 {
     auto* button = new QPushButton(QString::fromLatin1(text), this);
-    button->setGeometry(DialogUnitsToPixels(units));
+    layout_->Add(button, units);
     controls_[id] = button;
     switch (id) {
     case IDC_WIZARD_NEXT:
@@ -116,12 +122,11 @@ QComboBox* CWizardPageDlg::AddDropDownList(int id, const QRect& units)
 {
     auto* box = new QComboBox(this);
     // The template's height is the list's when dropped; closed, the box is
-    // as high as its font asks.
-    const int closedHeight = box->sizeHint().height();
-    const QRect place = DialogUnitsToPixels(units);
-    box->setGeometry(QRect(place.topLeft(), QSize(place.width(), closedHeight)));
+    // as high as its style asks.
+    layout_->Add(box, QRect(units.topLeft(), QSize(units.width(), kClosedListUnits)));
+    const int droppedRoom = DialogUnitsToPixelsY(units.height() - kClosedListUnits);
     const int itemHeight = std::max(1, box->fontMetrics().height() + 2);
-    box->setMaxVisibleItems(std::max(1, (place.height() - closedHeight) / itemHeight));
+    box->setMaxVisibleItems(std::max(1, droppedRoom / itemHeight));
     controls_[id] = box;
     return box;
 }
@@ -130,7 +135,7 @@ QLineEdit* CWizardPageDlg::AddEdit(int id, const QRect& units)
 {
     // A line edit scrolls horizontally as the text grows.
     auto* edit = new QLineEdit(this);
-    edit->setGeometry(DialogUnitsToPixels(units));
+    layout_->Add(edit, units);
     controls_[id] = edit;
     return edit;
 }

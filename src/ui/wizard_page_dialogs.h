@@ -10,6 +10,7 @@
 
 #include "wlan/setup_wizard.h"
 
+class CTemplateLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -52,6 +53,7 @@ protected:
     virtual void OnNext() { accept(); }
 
 private:
+    CTemplateLayout* layout_;
     std::map<int, QWidget*> controls_;
     std::vector<QLabel*> texts_;
 };

@@ -24,6 +24,7 @@
 #include "support/installation.h"
 #include "support/message_recorder.h"
 #include "support/qt_application.h"
+#include "ui/finder_window.h"
 #include "ui/program.h"
 #include "ui/status_colour.h"
 
@@ -298,20 +299,26 @@ TEST_F(MainWindowTest, ShortcutsQuitGoBackAndForwardAndOpenTheFinderSearch)
     QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
     EXPECT_EQ(browser->backCalls, 1);
 
-    QWidget* focusInFinder = nullptr;
+    QString focusWindow;
+    bool focusIsTheSearchBox = false;
     QTimer::singleShot(0, [&] {
         QWidget* finder = QApplication::activeModalWidget();
         // The list is read first; then the search box takes the focus.
         QTest::qWaitFor([finder] { return finder && qobject_cast<QLineEdit*>(finder->focusWidget()); }, 20000);
-        focusInFinder = finder ? finder->focusWidget() : nullptr;
+        QWidget* focus = finder ? finder->focusWidget() : nullptr;
+        if (focus) {
+            focusWindow = focus->window()->windowTitle();
+            focusIsTheSearchBox = focus == static_cast<CWiFiFinderDlg*>(finder)->Control(IDC_FINDER_SEARCH);
+        }
         if (auto* dialog = qobject_cast<QDialog*>(finder))
             dialog->reject();
     });
     QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
-    ASSERT_NE(focusInFinder, nullptr);
-    EXPECT_EQ(focusInFinder->window()->windowTitle(), "Wi-Fi Finder");
-    EXPECT_TRUE(qobject_cast<QLineEdit*>(focusInFinder));
+    EXPECT_EQ(focusWindow, "Wi-Fi Finder");
+    EXPECT_TRUE(focusIsTheSearchBox);
 
+    // Offscreen, the window that a closed modal one leaves is made active by hand.
+    QApplication::setActiveWindow(&window);
     QSignalSpy finished(&window, &QDialog::finished);
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(finished.count(), 1);

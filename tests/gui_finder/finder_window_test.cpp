@@ -98,10 +98,12 @@ TEST_F(FinderWindowTest, WiderWindowWidensTheFilterBoxesBySixthsOfIt)
     CWiFiFinderDlg& finder = Open({Row("Cafe", "A")});
     finder.resize(800, 500);
     const int resetWidth = Geometry(IDC_FINDER_RESET).width();
-    const int f = (800 - 22 - resetWidth - 5) / 6 - 1;
     const FinderControl order[] = {IDC_FINDER_TYPES,   IDC_FINDER_LOCATIONS, IDC_FINDER_ADDRESSES,
                                    IDC_FINDER_REGIONS, IDC_FINDER_OPERATORS, IDC_FINDER_SSID};
     const int left = Geometry(IDC_FINDER_TYPES).x();
+    // 22 pixels for a Types box at 9; one further right takes its own x.
+    const int f = (800 - std::max(left, 9) - 13 - resetWidth - 5) / 6 - 1;
+    EXPECT_LT(Geometry(IDC_FINDER_SSID).right(), Geometry(IDC_FINDER_RESET).x());
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Geometry(order[i]).width(), f);
         EXPECT_EQ(Geometry(order[i]).x(), left + i * (f + 2));
