@@ -20,6 +20,7 @@
 #include "ui/hotspot_details_window.h"
 #include "ui/main_window.h"
 #include "ui/main_window_layout.h"
+#include "ui/status_colour.h"
 #include "ui/wizard_page_dialogs.h"
 
 namespace {
@@ -102,8 +103,14 @@ protected:
         TestApplication();
         defaultStyle_ = QApplication::style()->name();
         defaultFont_ = QApplication::font();
-        if (*GetParam().style)
-            QApplication::setStyle(QStyleFactory::create(QString::fromLatin1(GetParam().style)));
+        if (*GetParam().style) {
+            QStyle* style = QStyleFactory::create(QString::fromLatin1(GetParam().style));
+            if (!style)
+                GTEST_SKIP() << GetParam().style << " is not installed (Debian: adwaita-qt6)";
+            QApplication::setStyle(style);
+        }
+        // The style's own palette comes with it: Adwaita-Dark is dark.
+        QApplication::setPalette(QApplication::style()->standardPalette());
         QFont font = defaultFont_;
         font.setPointSizeF(defaultFont_.pointSizeF() * GetParam().textScale);
         QApplication::setFont(font);
@@ -112,6 +119,7 @@ protected:
     {
         QApplication::setFont(defaultFont_);
         QApplication::setStyle(QStyleFactory::create(defaultStyle_));
+        QApplication::setPalette(QApplication::style()->standardPalette());
     }
 
 private:
@@ -148,6 +156,19 @@ TEST_P(WindowLayoutTest, NoControlsOverlapAndEveryTextShowsWhole)
             ADD_FAILURE() << text;
         for (const std::string& overlap : OverlappingSiblings(*window))
             ADD_FAILURE() << overlap;
+        if (auto* main = qobject_cast<CNVXClientWinDlg*>(window.get())) {
+            // The status reads on the theme's background, online and not.
+            for (const bool online : {true, false}) {
+                main->SetStatusText(QString::fromLatin1(online ? "Online" : "Offline"));
+                main->RepaintStatus(online);
+                const QPalette palette = main->StatusControl()->palette();
+                EXPECT_GE(ContrastRatio(palette.color(QPalette::WindowText), palette.color(QPalette::Window)),
+                          kStatusContrast);
+                SaveWindowPicture(*window, QString::fromLatin1(online ? "main-window-online-" : "main-window-") +
+                                               QString::fromLatin1(GetParam().name));
+            }
+            continue;
+        }
         SaveWindowPicture(*window, QString::fromLatin1(c.name) + QLatin1Char('-') + QString::fromLatin1(GetParam().name));
     }
 }
@@ -179,7 +200,9 @@ TEST(WindowSizeTest, WindowsGrowWithTheText)
 INSTANTIATE_TEST_SUITE_P(Looks, WindowLayoutTest,
                          testing::Values(Look{"default", "", 1.0}, Look{"fusion", "Fusion", 1.0},
                                          Look{"fusion-large-text", "Fusion", 1.5},
-                                         Look{"default-large-text", "", 1.5}),
+                                         Look{"default-large-text", "", 1.5},
+                                         Look{"adwaita-dark", "Adwaita-Dark", 1.0},
+                                         Look{"adwaita-dark-large-text", "Adwaita-Dark", 1.5}),
                          [](const testing::TestParamInfo<Look>& info) {
                              std::string name = info.param.name;
                              std::replace(name.begin(), name.end(), '-', '_');
