@@ -408,8 +408,11 @@ void CNVXClientWinDlg::SetStatusText(std::u16string_view text)
 
 void CNVXClientWinDlg::RepaintStatus(bool isOnline)
 {
+    statusOnline_ = isOnline;
     QPalette palette = statusText_->palette();
-    palette.setColor(QPalette::WindowText, StatusTextColour(isOnline, palette.color(QPalette::Window)));
+    // The text stands on the client area's background, which takes a new
+    // theme before the label does.
+    palette.setColor(QPalette::WindowText, StatusTextColour(isOnline, client_->palette().color(QPalette::Window)));
     statusText_->setPalette(palette);
     statusText_->repaint();
 }
@@ -531,6 +534,9 @@ bool CNVXClientWinDlg::eventFilter(QObject* watched, QEvent* event)
     if (waits_ > 0 && IsInputEvent(event->type()) && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this)
         return true;
+    // A new theme: the status colour is chosen again for its background.
+    if (watched == client_ && event->type() == QEvent::PaletteChange)
+        RepaintStatus(statusOnline_);
     if (watched == client_ && event->type() == QEvent::Resize) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         OnSize(size.width(), size.height());

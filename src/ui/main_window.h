@@ -162,6 +162,8 @@ private:
     CWlanApi wlan_;
     std::unique_ptr<COnlineSession> session_;
     bool initialised_ = false;
+    // What the status colour last showed.
+    bool statusOnline_ = false;
     int waits_ = 0;
     std::vector<std::function<void()>> deferred_;
 };

@@ -1,6 +1,7 @@
 // Shows the program's windows as a user meets them and keeps them up until
 // it is ended, for the accessibility walk:
-//   main    the main window with the real browser control on the online page
+//   main    the main window with the real browser control on the online page,
+//           its status line turning from "Offline" to "Online" after a while
 //   finder  the Wi-Fi Finder over a small list, with a row's details open
 //   wizard  the four pages of the setup wizard, the credentials page filled
 #include <QApplication>
@@ -29,8 +30,11 @@ int ShowMain()
         QUrl::fromLocalFile(QStringLiteral(NVX_SOURCE_DIR "/resources/dashboard/html/online.htm"))
             .toString()
             .toStdU16String());
-    window.SetStatusText(QStringLiteral("Online"));
-    window.RepaintStatus(true);
+    // Late enough that the walker listens by then.
+    QTimer::singleShot(8000, &window, [&window] {
+        window.SetStatusText(QStringLiteral("Online"));
+        window.RepaintStatus(true);
+    });
     return window.exec();
 }
 

@@ -14,6 +14,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
+from gi.repository import GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 INTERACTIVE = {
@@ -25,7 +26,7 @@ INTERACTIVE = {
 
 # What each set must show: window titles, and texts somewhere in the tree.
 EXPECTED = {
-    "main": {"windows": ["Nuvella Connect"], "texts": ["You are online", "Online"]},
+    "main": {"windows": ["Nuvella Connect"], "texts": ["You are online"]},
     "finder": {"windows": ["Wi-Fi Finder", "Hotspot Details"], "texts": ["Location Type", "Cafe Central"]},
     "wizard": {"windows": ["EQA Wizard"] * 4,
                "texts": ["Click Finish to complete the EQA setup.", "User name", "Password"]},
@@ -89,6 +90,17 @@ def in_web_document(node):
     return False
 
 
+# The status line's changes as a screen reader hears them: (role, new name).
+announced = []
+
+
+def on_name_changed(event):
+    try:
+        announced.append((event.source.getRole(), event.source.name))
+    except Exception:
+        pass
+
+
 def check(app, windows_set):
     problems = []
     seen_texts = set()
@@ -117,6 +129,8 @@ def check(app, windows_set):
             status = [n for n, _ in walk(frame) if n.getRole() == pyatspi.ROLE_STATUS_BAR]
             if not status:
                 problems.append("the status line is not a status bar")
+    if windows_set == "main" and (pyatspi.ROLE_STATUS_BAR, "Online") not in announced:
+        problems.append("the status line's change to \"Online\" was not announced")
     for expected in EXPECTED[windows_set]["texts"]:
         if not any(expected in text for text in seen_texts):
             problems.append(f"text {expected!r} not in the tree")
@@ -126,6 +140,7 @@ def check(app, windows_set):
 def main():
     program, windows_set = sys.argv[1], sys.argv[2]
     enable_accessibility_bus()
+    pyatspi.Registry.registerEventListener(on_name_changed, "object:property-change:accessible-name")
     shown = subprocess.Popen([program, windows_set])
     try:
         deadline = time.time() + 90
@@ -139,7 +154,11 @@ def main():
             problems = check(app, windows_set)
             if not problems:
                 break
-            time.sleep(1)
+            # Events arrive while the main context runs.
+            until = time.time() + 1
+            while time.time() < until:
+                GLib.MainContext.default().iteration(False)
+                time.sleep(0.02)
         for problem in problems:
             print(problem)
         print(f"{windows_set}: {'ok' if not problems else 'FAILED'}")

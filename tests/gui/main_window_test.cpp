@@ -159,6 +159,14 @@ TEST_F(MainWindowTest, StatusTextKeepsItsHueAndReadsInLightAndDarkPalettes)
             EXPECT_EQ(text.hslHue(), online ? 120 : 240) << text.name().toStdString();
             EXPECT_GE(ContrastRatio(text, background), 4.5) << text.name().toStdString();
         }
+        // A theme changed while the window is up: the colour follows it.
+        QApplication::setPalette(ThemePalette(!dark));
+        QApplication::processEvents();
+        EXPECT_GE(ContrastRatio(status->palette().color(QPalette::WindowText),
+                                status->palette().color(QPalette::Window)),
+                  4.5);
+        QApplication::setPalette(ThemePalette(dark));
+        QApplication::processEvents();
         // The menu bar follows the palette: its text reads on its background.
         const QPalette bar = window.findChild<QMenuBar*>()->palette();
         EXPECT_GE(ContrastRatio(bar.color(QPalette::WindowText), bar.color(QPalette::Window)), 4.5);
