@@ -149,8 +149,9 @@ TEST_P(WindowLayoutTest, NoControlsOverlapAndEveryTextShowsWhole)
         SCOPED_TRACE(c.name);
         const std::unique_ptr<QWidget> window = c.open();
         window->show();
-        if (auto* finder = qobject_cast<CWiFiFinderDlg*>(window.get()))
+        if (auto* finder = qobject_cast<CWiFiFinderDlg*>(window.get())) {
             ASSERT_TRUE(QTest::qWaitFor([finder] { return !finder->Loading(); }, 60000));
+        }
         QApplication::processEvents();
         for (const std::string& text : ClippedTexts(*window))
             ADD_FAILURE() << text;

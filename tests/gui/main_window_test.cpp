@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSet>
 #include <QSignalSpy>
 #include <QStyle>
@@ -312,7 +313,8 @@ TEST_F(MainWindowTest, ShortcutsQuitGoBackAndForwardAndOpenTheFinderSearch)
     QTimer::singleShot(0, [&] {
         QWidget* finder = QApplication::activeModalWidget();
         // The list is read first; then the search box takes the focus.
-        QTest::qWaitFor([finder] { return finder && qobject_cast<QLineEdit*>(finder->focusWidget()); }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [finder] { return finder && qobject_cast<QLineEdit*>(finder->focusWidget()); }, 20000));
         QWidget* focus = finder ? finder->focusWidget() : nullptr;
         if (focus) {
             focusWindow = focus->window()->windowTitle();
@@ -331,6 +333,25 @@ TEST_F(MainWindowTest, ShortcutsQuitGoBackAndForwardAndOpenTheFinderSearch)
     QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(finished.count(), 1);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, AboutShowsTheVersionTheLicenceAndTheGuide)
+{
+    CNVXClientWinDlg window(FakeBrowserFactory(&browser));
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        icon = box->icon();
+        box->accept();
+    });
+    window.MenuCommand(ID_HELP_ABOUT)->trigger();
+    EXPECT_TRUE(text.contains(QStringLiteral("Nuvella Connect</b> 1."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Licensed to the holders of a Nuvella service account")));
+    EXPECT_TRUE(text.contains(QStringLiteral("href=\"file:///usr/share/doc/nuvella-connect/README.md#using-nuvella-connect\"")));
+    EXPECT_EQ(icon, QMessageBox::Information);
 }
 
 TEST_F(MainWindowTest, EveryNavigationProceeds)
