@@ -196,8 +196,11 @@ CWiFiFinderDlg::CWiFiFinderDlg(IPrivilegedOperations* privileged, QWidget* paren
     setAttribute(Qt::WA_AlwaysShowToolTips);
     CreateControls();
     view_.SetSink(this);
-    OnInitDialog();
+    // A window wider than the template for its filter boxes is laid out at
+    // that width before its columns take their share of the list.
     resize(std::max(DialogUnitsToPixelsX(420), WidthShowingTheAllEntries()), DialogUnitsToPixelsY(281));
+    OnSize(width(), height());
+    OnInitDialog();
 }
 
 CWiFiFinderDlg::~CWiFiFinderDlg()
