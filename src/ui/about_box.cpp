@@ -5,11 +5,12 @@
 
 QString AboutText()
 {
-    return QStringLiteral("<p><b>Nuvella Connect</b> %1</p>"
-                          "<p>The desktop client of the Nuvella Wi-Fi hotspot service.</p>"
-                          "<p>Copyright 2026 Nuvella. All rights reserved. Licensed to the holders of a Nuvella "
-                          "service account for use with the Nuvella Wi-Fi hotspot service.</p>"
-                          "<p><a href=\"%2\">Using Nuvella Connect</a></p>")
+    return QStringLiteral(
+               "<p><b>Nuvella Connect</b> %1</p>"
+               "<p>The desktop client of the Nuvella Wi-Fi hotspot service.</p>"
+               "<p>Copyright 2026 Nuvella. All rights reserved. Licensed to the holders of a Nuvella "
+               "service account for use with the Nuvella Wi-Fi hotspot service.</p>"
+               "<p><a href=\"%2\">Using Nuvella Connect</a></p>")
         .arg(QStringLiteral(NVX_VERSION), QString::fromLatin1(kUserGuideUrl));
 }
 

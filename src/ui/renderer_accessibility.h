@@ -6,9 +6,9 @@
 // What tells that an assistive technology is active: the accessibility
 // bus's flags on the session bus, and Qt's switch that forces it on.
 struct AssistiveTechnologySigns {
-    bool forcedOn = false;         // QT_LINUX_ACCESSIBILITY_ALWAYS_ON set and not "0"
-    bool busEnabled = false;       // org.a11y.Status IsEnabled
-    bool screenReaderOn = false;   // org.a11y.Status ScreenReaderEnabled
+    bool forcedOn = false;        // QT_LINUX_ACCESSIBILITY_ALWAYS_ON set and not "0"
+    bool busEnabled = false;      // org.a11y.Status IsEnabled
+    bool screenReaderOn = false;  // org.a11y.Status ScreenReaderEnabled
 };
 bool AssistiveTechnologyActive(const AssistiveTechnologySigns& signs);
 

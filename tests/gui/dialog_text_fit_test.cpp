@@ -170,7 +170,8 @@ TEST_P(WindowLayoutTest, NoControlsOverlapAndEveryTextShowsWhole)
             }
             continue;
         }
-        SaveWindowPicture(*window, QString::fromLatin1(c.name) + QLatin1Char('-') + QString::fromLatin1(GetParam().name));
+        SaveWindowPicture(*window,
+                          QString::fromLatin1(c.name) + QLatin1Char('-') + QString::fromLatin1(GetParam().name));
     }
 }
 
@@ -200,8 +201,7 @@ TEST(WindowSizeTest, WindowsGrowWithTheText)
 
 INSTANTIATE_TEST_SUITE_P(Looks, WindowLayoutTest,
                          testing::Values(Look{"default", "", 1.0}, Look{"fusion", "Fusion", 1.0},
-                                         Look{"fusion-large-text", "Fusion", 1.5},
-                                         Look{"default-large-text", "", 1.5},
+                                         Look{"fusion-large-text", "Fusion", 1.5}, Look{"default-large-text", "", 1.5},
                                          Look{"adwaita-dark", "Adwaita-Dark", 1.0},
                                          Look{"adwaita-dark-large-text", "Adwaita-Dark", 1.5}),
                          [](const testing::TestParamInfo<Look>& info) {
