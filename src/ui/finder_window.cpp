@@ -317,8 +317,15 @@ int CWiFiFinderDlg::WidthShowingTheAllEntries() const
         // The closed box draws its text a pixel inside the field.
         boxWidth = std::max(boxWidth, text + 2 + box->width() - field.width());
     }
-    return (boxWidth + 1) * kHotspotCategories + std::max(filterBoxes_[CATEGORY_TYPES]->x(), 9) + 13 +
-           reset_->width() + 5;
+    return (boxWidth + 1) * kHotspotCategories + FilterRowMargins();
+}
+
+int CWiFiFinderDlg::FilterRowMargins() const
+{
+    // The row's 22 pixels are the Types box's 9 on the left and 13 on the
+    // right; a Types box further right (a larger font) counts its own x, so
+    // that the last box still ends before the reset button.
+    return std::max(filterBoxes_[CATEGORY_TYPES]->x(), 9) + 13 + reset_->width() + 5;
 }
 
 void CWiFiFinderDlg::OnInitDialog()
@@ -440,12 +447,9 @@ void CWiFiFinderDlg::OnSize(int width, int height)
     move(filtersGroup_, filtersGroup_->x(), filtersGroup_->y(), width - 14, filtersGroup_->height());
     move(reset_, width - 11 - reset_->width(), reset_->y(), reset_->width(), reset_->height());
 
-    // The row's 22 pixels are the Types box's 9 on the left and 13 on the
-    // right; a Types box further right (a larger font) takes its own x, so
-    // that the last box still ends before the reset button.
+    const int filterWidth = (width - FilterRowMargins()) / 6 - 1;
     QComboBox* first = filterBoxes_[CATEGORY_TYPES];
     int x = first->x();
-    const int filterWidth = (width - std::max(x, 9) - 13 - reset_->width() - 5) / 6 - 1;
     const int y = first->y();
     const int boxHeight = first->height();
     for (const FilterPlace& place : kFilterPlaces) {

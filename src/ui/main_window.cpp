@@ -174,11 +174,6 @@ void CNVXClientWinDlg::BuildMenu()
     add(tools, QStringLiteral("&Wi-Fi Finder"), ID_TOOLS_WIFI_FINDER)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     QMenu* help = menuBar_->addMenu(QStringLiteral("&Help"));
     add(help, QString::fromStdU16String(LoadResourceString(IDS_ABOUTBOX)), ID_HELP_ABOUT);
-    for (QAction* command : menuBar_->actions()) {
-        // Shortcuts work wherever the focus is in the window, the page included.
-        for (QAction* item : command->menu()->actions())
-            item->setShortcutContext(Qt::WindowShortcut);
-    }
     EnableHistoryCommands();
 }
 
