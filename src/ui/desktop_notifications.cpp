@@ -59,6 +59,16 @@ void CDesktopNotifications::Show(const DesktopNotice& notice)
                 {{"NVX_RESULT", "no-service"}});
         return;
     }
+    if (sending_) {
+        waiting_ = notice;
+        return;
+    }
+    Send(notice);
+}
+
+void CDesktopNotifications::Send(const DesktopNotice& notice)
+{
+    sending_ = true;
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
     g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kDesktopFileName));
@@ -76,16 +86,24 @@ void CDesktopNotifications::OnShown(GObject* source, GAsyncResult* result, void*
 {
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-    if (!reply) {
-        // Cancelled: this object is gone.
-        if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-            LogStep(LogLevel::Warning, "notice", std::string("the notification service refused: ") + error->message,
-                    {{"NVX_RESULT", "refused"}});
+    if (!reply && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+        // This object is gone.
         g_error_free(error);
         return;
     }
-    guint32 id = 0;
-    g_variant_get(reply, "(u)", &id);
-    g_variant_unref(reply);
-    static_cast<CDesktopNotifications*>(self)->shownId_ = id;
+    auto* notifications = static_cast<CDesktopNotifications*>(self);
+    notifications->sending_ = false;
+    if (reply) {
+        g_variant_get(reply, "(u)", &notifications->shownId_);
+        g_variant_unref(reply);
+    } else {
+        LogStep(LogLevel::Warning, "notice", std::string("the notification service refused: ") + error->message,
+                {{"NVX_RESULT", "refused"}});
+        g_error_free(error);
+    }
+    if (notifications->waiting_) {
+        const DesktopNotice next = *notifications->waiting_;
+        notifications->waiting_.reset();
+        notifications->Show(next);
+    }
 }
