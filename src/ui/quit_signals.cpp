@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -23,14 +24,24 @@ void Note(int signal)
     errno = savedErrno;
 }
 
-void Handle(void (*handler)(int))
+// Sets the handler of each quit signal that was not ignored when the
+// program started (nohup ignores SIGHUP, a shell SIGINT for a job in the
+// background): those stay ignored. Returns the signals handled.
+std::vector<int> HandleNotIgnored(void (*handler)(int))
 {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : kQuitSignals)
-        ::sigaction(signal, &action, nullptr);
+    std::vector<int> handled;
+    for (const int signal : kQuitSignals) {
+        struct sigaction current = {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action = {};
+        action.sa_handler = handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        if (::sigaction(signal, &action, nullptr) == 0)
+            handled.push_back(signal);
+    }
+    return handled;
 }
 
 }  // namespace
@@ -44,12 +55,13 @@ CQuitSignals::CQuitSignals(std::function<void(int signal)> onSignal) : onSignal_
     g_writeEnd = ends[1];
     notifier_ = new QSocketNotifier(readEnd_, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &CQuitSignals::Read);
-    Handle(&Note);
+    handled_ = HandleNotIgnored(&Note);
 }
 
 CQuitSignals::~CQuitSignals()
 {
-    Handle(SIG_DFL);
+    for (const int signal : handled_)
+        ::signal(signal, SIG_DFL);
     delete notifier_;
     ::close(g_writeEnd);
     g_writeEnd = -1;

@@ -2,11 +2,13 @@
 // SIGTERM (log-out, shutdown), SIGINT (Ctrl+C in a terminal) and SIGHUP (the
 // terminal closed) taken from the event loop instead of ending the process
 // on the spot. The handler only writes the signal's number to a pipe; the
-// event loop reads it and calls back. One object at a time; its end gives
-// the signals their default handling back.
+// event loop reads it and calls back. A signal ignored when the program
+// started stays ignored. One object at a time; its end gives the signals
+// their default handling back.
 #include <QObject>
 
 #include <functional>
+#include <vector>
 
 class QSocketNotifier;
 
@@ -21,6 +23,7 @@ private:
     void Read();
 
     std::function<void(int)> onSignal_;
+    std::vector<int> handled_;
     int readEnd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
 };

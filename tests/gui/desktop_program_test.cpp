@@ -141,6 +141,25 @@ TEST_F(DesktopProgramTest, EachQuitSignalClosesTheModalWindowsAndThenTheProgram)
     EXPECT_EQ(current.sa_handler, SIG_DFL);
 }
 
+TEST_F(DesktopProgramTest, ASignalIgnoredAtTheStartStaysIgnored)
+{
+    // As nohup starts a program.
+    ::signal(SIGHUP, SIG_IGN);
+    {
+        std::vector<int> received;
+        CQuitSignals quitSignals([&](int signal) { received.push_back(signal); });
+        ::raise(SIGHUP);
+        ::raise(SIGTERM);
+        EXPECT_TRUE(TurnUntil([&] { return !received.empty(); }));
+        TurnUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(received, std::vector<int>{SIGTERM});
+    }
+    struct sigaction current = {};
+    ::sigaction(SIGHUP, nullptr, &current);
+    EXPECT_EQ(current.sa_handler, SIG_IGN);
+    ::signal(SIGHUP, SIG_DFL);
+}
+
 class DesktopProgramWindowTest : public DesktopProgramTest {
 protected:
     TestInstallation installation;
