@@ -3,7 +3,6 @@
 #include <gio/gio.h>
 
 #include <cstdlib>
-#include <memory>
 
 #include "diagnostics/step_log.h"
 #include "ui/desktop_identity.h"
@@ -23,11 +22,6 @@ constexpr guint32 kAlreadyOwner = 4;
 constexpr int kRequestNameMs = 5000;
 // The running program may be busy for a moment before its event loop turns.
 constexpr int kActivateMs = 15000;
-
-struct VariantDeleter {
-    void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using Reply = std::unique_ptr<GVariant, VariantDeleter>;
 
 // What the caller's desktop gave it for bringing a window to the front.
 GVariant* PlatformData()
@@ -63,10 +57,12 @@ CSingleInstance::~CSingleInstance()
     if (!bus_)
         return;
     if (owner_) {
-        Reply released(g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+        GVariant* released = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                    "org.freedesktop.DBus", "ReleaseName",
                                                    g_variant_new("(s)", kDesktopFileName), G_VARIANT_TYPE("(u)"),
-                                                   G_DBUS_CALL_FLAGS_NONE, kRequestNameMs, nullptr, nullptr));
+                                                   G_DBUS_CALL_FLAGS_NONE, kRequestNameMs, nullptr, nullptr);
+        if (released)
+            g_variant_unref(released);
     }
     if (registration_)
         g_dbus_connection_unregister_object(bus_, registration_);
@@ -91,11 +87,11 @@ CSingleInstance::Claim CSingleInstance::ClaimName()
     // Once more when the owner left between our request and our call.
     for (int attempt = 0; attempt < 2; ++attempt) {
         GError* error = nullptr;
-        Reply answer(g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+        g_autoptr(GVariant) answer = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
                                                  "org.freedesktop.DBus", "RequestName",
                                                  g_variant_new("(su)", kDesktopFileName, kDoNotQueue),
                                                  G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kRequestNameMs,
-                                                 nullptr, &error));
+                                                 nullptr, &error);
         if (!answer) {
             LogStep(LogLevel::Warning, "start-up",
                     std::string("the session bus did not give out the program's name: ") + error->message,
@@ -104,7 +100,7 @@ CSingleInstance::Claim CSingleInstance::ClaimName()
             return Claim::NoBus;
         }
         guint32 result = 0;
-        g_variant_get(answer.get(), "(u)", &result);
+        g_variant_get(answer, "(u)", &result);
         if (result == kPrimaryOwner || result == kAlreadyOwner) {
             owner_ = true;
             return Claim::First;
@@ -121,9 +117,9 @@ CSingleInstance::Claim CSingleInstance::ClaimName()
 bool CSingleInstance::AskOwnerToRaise(bool& ownerGone)
 {
     GError* error = nullptr;
-    Reply answer(g_dbus_connection_call_sync(bus_, kDesktopFileName, kObjectPath, kApplicationInterface, "Activate",
+    g_autoptr(GVariant) answer = g_dbus_connection_call_sync(bus_, kDesktopFileName, kObjectPath, kApplicationInterface, "Activate",
                                              PlatformData(), G_VARIANT_TYPE("()"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                             kActivateMs, nullptr, &error));
+                                             kActivateMs, nullptr, &error);
     if (answer)
         return true;
     ownerGone = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -10,6 +11,12 @@ struct CommandLineCase {
     std::vector<const char*> arguments;
     CommandLineRequest expected;
 };
+
+void PrintTo(const CommandLineCase& row, std::ostream* out)
+{
+    for (const char* argument : row.arguments)
+        *out << '"' << argument << "\" ";
+}
 
 class CommandLineTable : public testing::TestWithParam<CommandLineCase> {};
 

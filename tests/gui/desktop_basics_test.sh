@@ -51,21 +51,7 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$program" --version 2>"$work
   fail "--version printed: $out"
 
 # A session bus that can start no service.
-cat >"$work/session.conf" <<'CONF'
-<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=/tmp</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-CONF
-dbus-daemon --config-file="$work/session.conf" --nofork --print-address=1 >"$work/session-address" 2>/dev/null &
+dbus-daemon --config-file="$root/tools/private-bus/private-session-bus.conf" --nofork --print-address=1 >"$work/session-address" 2>/dev/null &
 session_pid=$!
 for _ in $(seq 500); do [ -s "$work/session-address" ] && break; sleep 0.01; done
 session_bus=$(head -n1 "$work/session-address")

@@ -33,6 +33,11 @@ struct PolicyCase {
     std::vector<std::string> shown;
 };
 
+void PrintTo(const PolicyCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 class DesktopNoticePolicyTable : public testing::TestWithParam<PolicyCase> {};
 
 TEST_P(DesktopNoticePolicyTable, ShowsWhatChangedWhileTheProgramIsNotInFront)
@@ -120,9 +125,7 @@ TEST_F(SessionNoticesTest, ARefusedLogInTellsItBeforeItsMessage)
     Build({.credentials = false});
     ASSERT_TRUE(SaveCredentials(kCredentialsKeyPath, FromUtf8(kUser), u"wrong"));
     Tell();
-    Fire(TIMER_CHECK);
-    AwaitRequest();
-    Fire(TIMER_CHECK_RESULT);
+    CheckAndLook();
     AwaitRequest();
     Fire(TIMER_LOGIN_RESULT);
     EXPECT_EQ(window.Status(), u"Log-in failed");
@@ -134,13 +137,7 @@ TEST_F(SessionNoticesTest, MissingCredentialsAreNoFailedLogIn)
 {
     Build({.credentials = false});
     Tell();
-    Fire(TIMER_CHECK);
-    AwaitRequest();
-    Fire(TIMER_CHECK_RESULT);
-    if (timers.IsPending(TIMER_LOGIN_RESULT)) {
-        AwaitRequest();
-        Fire(TIMER_LOGIN_RESULT);
-    }
+    CheckAndLook();
     EXPECT_EQ(window.Status(), u"Require Credentials");
     EXPECT_THAT(notices.told, IsEmpty());
 }
