@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/message_box.h"
-#include "app/string_table.h"
+#include "base/string_table.h"
 
 int64_t RunHotspotUpdate(IPrivilegedOperations& privileged, CHotspotList& list, CHotspotView& view, void* owner,
                          const std::function<void()>& fetched, const ListReadRunner& runRead)

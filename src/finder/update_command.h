@@ -2,7 +2,7 @@
 // The finder window's Update command: the helper fetches a newer hotspot
 // list, installs it and records its stamp; the window reads the new list
 // and tells the user how it went.
-#include "bus/privileged_operations.h"
+#include "privileged/privileged_operations.h"
 #include "finder/hotspot_list.h"
 #include "finder/hotspot_view.h"
 

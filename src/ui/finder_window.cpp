@@ -19,8 +19,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/message_box.h"
-#include "app/string_table.h"
-#include "bus/privileged_operations.h"
+#include "base/string_table.h"
+#include "privileged/privileged_operations.h"
 #include "finder/update_command.h"
 #include "ui/hotspot_details_window.h"
 #include "ui/main_window.h"

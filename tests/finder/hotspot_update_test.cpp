@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/string_table.h"
-#include "app/text.h"
+#include "base/string_table.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "finder/hotspot_list.h"
 #include "finder/update_command.h"
