@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 #include "ui/desktop_identity.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <QWidget>
 #include <QtGlobal>
 
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 #include "ui/main_window.h"
 
 CQtStartArguments::CQtStartArguments()

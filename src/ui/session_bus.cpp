@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 
 GDBusConnection* ConnectSessionBus()
 {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 #include "ui/desktop_identity.h"
 
 namespace {
