@@ -16,8 +16,10 @@ namespace {
 
 int RunProgram()
 {
-    CDesktopProgram desktop(ConnectSessionBus());
-    switch (desktop.ClaimInstance()) {
+    // A second start needs no display: it only asks the first over the bus.
+    CSessionBus bus;
+    CSingleInstance instance(bus.Get());
+    switch (instance.ClaimName()) {
     case CSingleInstance::Claim::OtherRaised: return 0;
     case CSingleInstance::Claim::OtherSilent:
         std::fputs("nuvella-connect: Nuvella Connect is already running, but its window does not answer.\n", stderr);
@@ -25,8 +27,19 @@ int RunProgram()
     case CSingleInstance::Claim::First:
     case CSingleInstance::Claim::NoBus: break;
     }
-    CNVXClientWinDlg window;
-    return desktop.Run(window);
+    CQtStartArguments arguments;
+    QApplication application(arguments.Count(), arguments.Values());
+    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
+    CQtMessagePresenter presenter;
+    SetMessagePresenter(&presenter);
+    int exitCode = 1;
+    {
+        CDesktopProgram desktop(bus.Get(), instance);
+        CNVXClientWinDlg window;
+        exitCode = desktop.Run(window);
+    }
+    SetMessagePresenter(nullptr);
+    return exitCode;
 }
 
 }  // namespace
@@ -39,15 +52,9 @@ int main(int argc, char** argv)
     case CommandLineRequest::Version: std::fputs(VersionText(NVX_VERSION).c_str(), stdout); return 0;
     case CommandLineRequest::Run: break;
     }
-    CQtStartArguments arguments;
-    QApplication application(arguments.Count(), arguments.Values());
-    QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
     CJournalSink journal("nuvella-connect");
     SetLogSink(&journal);
-    CQtMessagePresenter presenter;
-    SetMessagePresenter(&presenter);
     const int exitCode = RunProgram();
-    SetMessagePresenter(nullptr);
     SetLogSink(nullptr);
     return exitCode;
 }

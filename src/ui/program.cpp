@@ -1,6 +1,5 @@
 #include "ui/program.h"
 
-#include <glib-object.h>
 #include <signal.h>
 #include <string.h>
 #include <unistd.h>
@@ -62,19 +61,13 @@ void RaiseProgram(QWidget& window, const std::string& activationToken)
     }
 }
 
-CDesktopProgram::CDesktopProgram(GDBusConnection* sessionBus)
-    : bus_(sessionBus), instance_(sessionBus), notifications_(sessionBus), signals_([this](int signal) {
+CDesktopProgram::CDesktopProgram(GDBusConnection* sessionBus, CSingleInstance& instance)
+    : instance_(instance), notifications_(sessionBus), signals_([this](int signal) {
           LogStep(LogLevel::Info, "shutdown", std::string("ending on SIG") + sigabbrev_np(signal),
                   {{"NVX_RESULT", "signal"}});
           quit_.Request();
       })
 {
-}
-
-CDesktopProgram::~CDesktopProgram()
-{
-    if (bus_)
-        g_object_unref(bus_);
 }
 
 int CDesktopProgram::Run(CNVXClientWinDlg& window)

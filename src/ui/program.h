@@ -42,30 +42,24 @@ int RunMainWindow(CNVXClientWinDlg& window, const CQuitRequest* quit = nullptr);
 // and a modal window over it above it.
 void RaiseProgram(QWidget& window, const std::string& activationToken);
 
-// What makes the program a citizen of the user's desktop session: one
-// instance per session, the quit signals, and the session's notices on the
-// desktop while the program is not in front. Made before the main window
-// and ended after it, so that a signal during the window's shutdown is
-// taken too.
+// What makes the program a citizen of the user's desktop session once its
+// instance has claimed the name: the window raised on Activate, the quit
+// signals, and the session's notices on the desktop while the program is
+// not in front. Made before the main window and ended after it, so that a
+// signal during the window's shutdown is taken too.
 class CDesktopProgram {
 public:
-    // sessionBus: adopted (null without a session bus).
-    explicit CDesktopProgram(GDBusConnection* sessionBus);
-    ~CDesktopProgram();
+    // sessionBus: null without a session bus.
+    CDesktopProgram(GDBusConnection* sessionBus, CSingleInstance& instance);
     CDesktopProgram(const CDesktopProgram&) = delete;
     CDesktopProgram& operator=(const CDesktopProgram&) = delete;
 
-    // First, or NoBus: this start runs. OtherRaised: it ends with 0.
-    CSingleInstance::Claim ClaimInstance() { return instance_.ClaimName(); }
     // RunMainWindow with the window raised on Activate, ended by the quit
     // signals, and its session's notices on the desktop.
     int Run(CNVXClientWinDlg& window);
 
-    CDesktopNotifications& Notifications() { return notifications_; }
-
 private:
-    GDBusConnection* bus_;
-    CSingleInstance instance_;
+    CSingleInstance& instance_;
     CDesktopNotifications notifications_;
     CQuitRequest quit_;
     CQuitSignals signals_;

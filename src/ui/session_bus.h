@@ -2,6 +2,17 @@
 // The user's session bus, as the program's desktop parts share it.
 typedef struct _GDBusConnection GDBusConnection;
 
-// The session bus with a reference of the caller's own, or null where the
-// user has none. Its loss does not end the program.
-GDBusConnection* ConnectSessionBus();
+class CSessionBus {
+public:
+    // Connects; where the user has no session bus, Get() is null. Its loss
+    // later does not end the program.
+    CSessionBus();
+    ~CSessionBus();
+    CSessionBus(const CSessionBus&) = delete;
+    CSessionBus& operator=(const CSessionBus&) = delete;
+
+    GDBusConnection* Get() const { return bus_; }
+
+private:
+    GDBusConnection* bus_ = nullptr;
+};

@@ -4,8 +4,9 @@
 # bus of the test's own for its helper (scripts/lib/demo-layout.sh):
 # 1. --help and --version print and end with 0 without a display, before
 #    any start-up check.
-# 2. With a session bus of the test's own: a second start ends with 0 and
-#    leaves the first program running with its one window.
+# 2. With a session bus of the test's own: a second start, without a
+#    display, ends with 0 and leaves the first program running with its one
+#    window.
 # 3. SIGTERM, SIGINT and SIGHUP each end the running program with 0, as
 #    closing its window does: the configuration is saved (data/config1.xml
 #    and data.dat written). SIGINT's run has no session bus at all.
@@ -74,7 +75,8 @@ start_program() {
 # 2. One instance.
 start_program "$session_bus"
 code=0
-DBUS_SESSION_BUS_ADDRESS=$session_bus timeout 60 "$program" 2>"$work/second.err" || code=$?
+# It needs no display: it only asks the first over the bus.
+env -u DISPLAY DBUS_SESSION_BUS_ADDRESS="$session_bus" timeout 60 "$program" 2>"$work/second.err" || code=$?
 [ "$code" -eq 0 ] || fail "the second start ended with $code: $(cat "$work/second.err")"
 kill -0 "$program_pid" 2>/dev/null || fail "the first program ended"
 [ "$(windows)" -eq 1 ] || fail "$(windows) windows after the second start"

@@ -72,12 +72,19 @@ TEST_F(DesktopProgramTest, ASecondStartRaisesTheFirstWindowAndEndsWithZero)
     ASSERT_TRUE(TurnUntil([&] { return window.isMinimized(); }));
     first.OnActivate([&window](const std::string& token) { RaiseProgram(window, token); });
 
-    // The program itself, with no installation beside it: a start that got
-    // as far as its window would stop at message 108 and never end.
+    // The program itself, with no installation beside it and no display: a
+    // start that got as far as its window could not open it, or would stop
+    // at message 108 and never end.
     qputenv("XDG_ACTIVATION_TOKEN", "token-of-the-second-start");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
     ChildProcess second;
     ASSERT_TRUE(second.Start({NVX_PROGRAM}));
     qunsetenv("XDG_ACTIVATION_TOKEN");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!display.isEmpty())
+        qputenv("DISPLAY", display);
     ASSERT_TRUE(TurnUntil([&] { return !second.IsRunning(); })) << "the second start did not end";
     EXPECT_EQ(second.ExitCode(), 0);
     EXPECT_TRUE(TurnUntil([&] { return !window.isMinimized() && QApplication::activeWindow() == &window; }));
@@ -172,7 +179,8 @@ TEST_F(DesktopProgramWindowTest, SigtermEndsTheRunningWindowAndItsConfigurationI
 {
     int exitCode = -1;
     {
-        CDesktopProgram desktop(nullptr);
+        CSingleInstance instance(nullptr);
+        CDesktopProgram desktop(nullptr, instance);
         CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, fakes);
         QTimer::singleShot(500, &window, [] { ::raise(SIGTERM); });
         exitCode = desktop.Run(window);
@@ -185,7 +193,8 @@ TEST_F(DesktopProgramWindowTest, SigtermEndsTheRunningWindowAndItsConfigurationI
 
 TEST_F(DesktopProgramWindowTest, ASignalDuringTheStartUpEndsTheWindowBeforeItRuns)
 {
-    CDesktopProgram desktop(nullptr);
+    CSingleInstance instance(nullptr);
+    CDesktopProgram desktop(nullptr, instance);
     ::raise(SIGTERM);
     TurnUntil([] { return false; }, std::chrono::milliseconds(100));
     CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, fakes);
