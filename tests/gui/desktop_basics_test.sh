@@ -27,19 +27,28 @@ demo_serve "$root" "$build" "$folder" >/dev/null
 
 session_pid=
 program_pid=
+# Ends a process of ours: SIGTERM, and SIGKILL when it is still there 20 s on.
+stop() {
+  kill "$1" 2>/dev/null || return 0
+  for _ in $(seq 200); do kill -0 "$1" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$1" 2>/dev/null || true
+  wait "$1" 2>/dev/null || true
+}
 cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null && wait "$program_pid" 2>/dev/null
-  [ -n "$session_pid" ] && kill "$session_pid" 2>/dev/null && wait "$session_pid" 2>/dev/null
+  [ -z "$program_pid" ] || stop "$program_pid"
+  [ -z "$session_pid" ] || stop "$session_pid"
   demo_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-# In the sanitizer build: Qt WebEngine's and fontconfig's own code is not
-# ours to report (as in installed_program_test.sh).
-printf 'leak:libfontconfig.so\nleak:libQt6WebEngineCore.so\n' >"$work/lsan.supp"
-export ASAN_OPTIONS="new_delete_type_mismatch=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# In the sanitizer build: Qt WebEngine's own code frees through bases of
+# another size (as in installed_program_test.sh). The whole window program
+# ending under Xvfb reports 240 bytes held by a library unloaded before the
+# report (the window driver reports the same), which no suppression can
+# name: leaks are left to the window tests, which end the same window in
+# the test's own process.
+export ASAN_OPTIONS="new_delete_type_mismatch=0:detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 export QT_QPA_PLATFORM=xcb
 program=$folder/nuvella-connect
 
@@ -96,7 +105,7 @@ for signal in TERM INT HUP; do
   code=0
   wait "$program_pid" || code=$?
   program_pid=
-  [ "$code" -eq 0 ] || fail "SIG$signal: the program ended with $code"
+  [ "$code" -eq 0 ] || fail "SIG$signal: the program ended with $code: $(tail -n 40 "$work/program.err")"
   [ -s "$folder/data/config1.xml" ] && [ -s "$folder/data.dat" ] || fail "SIG$signal: the configuration was not saved"
   grep -q "ending on SIG$signal" "$work/program.err" || [ -S /run/systemd/journal/socket ] ||
     fail "SIG$signal: not taken by the program"
