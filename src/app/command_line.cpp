@@ -19,14 +19,15 @@ std::string HelpText(std::string_view programName)
 {
     std::string text = "Usage: ";
     text += programName;
-    text += " [--help | --version]\n"
-            "\n"
-            "Nuvella Connect, the desktop client of the Nuvella Wi-Fi hotspot service:\n"
-            "it finds the connected wireless network, logs in to the hotspot and shows\n"
-            "the service's dashboard. A second start raises the window already open.\n"
-            "\n"
-            "  -h, --help     show this help and exit\n"
-            "      --version  show the version and exit\n";
+    text +=
+        " [--help | --version]\n"
+        "\n"
+        "Nuvella Connect, the desktop client of the Nuvella Wi-Fi hotspot service:\n"
+        "it finds the connected wireless network, logs in to the hotspot and shows\n"
+        "the service's dashboard. A second start raises the window already open.\n"
+        "\n"
+        "  -h, --help     show this help and exit\n"
+        "      --version  show the version and exit\n";
     return text;
 }
 

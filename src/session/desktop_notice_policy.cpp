@@ -5,13 +5,12 @@
 const DesktopNotice kOnlineNotice{"Online", "Nuvella Connect has connected you to the hotspot service."};
 const DesktopNotice kConnectionLostNotice{
     "Connection lost", "The wireless connection is gone. Nuvella Connect goes online again when the network returns."};
-const DesktopNotice kLoginFailedNotice{"Log-in failed",
-                                       "Nuvella Connect could not log you in to the hotspot. Open its window for details."};
+const DesktopNotice kLoginFailedNotice{
+    "Log-in failed", "Nuvella Connect could not log you in to the hotspot. Open its window for details."};
 
 CDesktopNoticePolicy::CDesktopNoticePolicy(IDesktopNotifier& notifier, std::function<bool()> programIsActive)
     : notifier_(notifier), programIsActive_(std::move(programIsActive))
-{
-}
+{}
 
 void CDesktopNoticePolicy::WentOnline()
 {

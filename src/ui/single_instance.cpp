@@ -57,10 +57,10 @@ CSingleInstance::~CSingleInstance()
     if (!bus_)
         return;
     if (owner_) {
-        GVariant* released = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                   "org.freedesktop.DBus", "ReleaseName",
-                                                   g_variant_new("(s)", kDesktopFileName), G_VARIANT_TYPE("(u)"),
-                                                   G_DBUS_CALL_FLAGS_NONE, kRequestNameMs, nullptr, nullptr);
+        GVariant* released =
+            g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                        "ReleaseName", g_variant_new("(s)", kDesktopFileName), G_VARIANT_TYPE("(u)"),
+                                        G_DBUS_CALL_FLAGS_NONE, kRequestNameMs, nullptr, nullptr);
         if (released)
             g_variant_unref(released);
     }
@@ -87,11 +87,10 @@ CSingleInstance::Claim CSingleInstance::ClaimName()
     // Once more when the owner left between our request and our call.
     for (int attempt = 0; attempt < 2; ++attempt) {
         GError* error = nullptr;
-        g_autoptr(GVariant) answer = g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                 "org.freedesktop.DBus", "RequestName",
-                                                 g_variant_new("(su)", kDesktopFileName, kDoNotQueue),
-                                                 G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kRequestNameMs,
-                                                 nullptr, &error);
+        g_autoptr(GVariant) answer =
+            g_dbus_connection_call_sync(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                        "RequestName", g_variant_new("(su)", kDesktopFileName, kDoNotQueue),
+                                        G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, kRequestNameMs, nullptr, &error);
         if (!answer) {
             LogStep(LogLevel::Warning, "start-up",
                     std::string("the session bus did not give out the program's name: ") + error->message,
@@ -117,9 +116,9 @@ CSingleInstance::Claim CSingleInstance::ClaimName()
 bool CSingleInstance::AskOwnerToRaise(bool& ownerGone)
 {
     GError* error = nullptr;
-    g_autoptr(GVariant) answer = g_dbus_connection_call_sync(bus_, kDesktopFileName, kObjectPath, kApplicationInterface, "Activate",
-                                             PlatformData(), G_VARIANT_TYPE("()"), G_DBUS_CALL_FLAGS_NO_AUTO_START,
-                                             kActivateMs, nullptr, &error);
+    g_autoptr(GVariant) answer = g_dbus_connection_call_sync(
+        bus_, kDesktopFileName, kObjectPath, kApplicationInterface, "Activate", PlatformData(), G_VARIANT_TYPE("()"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, kActivateMs, nullptr, &error);
     if (answer)
         return true;
     ownerGone = g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN) ||

@@ -30,8 +30,7 @@ TEST_P(CommandLineTable, ReadsOnlyHelpAndVersion)
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTable,
-    testing::Values(CommandLineCase{{}, CommandLineRequest::Run},
-                    CommandLineCase{{"--help"}, CommandLineRequest::Help},
+    testing::Values(CommandLineCase{{}, CommandLineRequest::Run}, CommandLineCase{{"--help"}, CommandLineRequest::Help},
                     CommandLineCase{{"-h"}, CommandLineRequest::Help},
                     CommandLineCase{{"--version"}, CommandLineRequest::Version},
                     // Help wins wherever it stands.

@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {}},
         // A repeat says nothing new, also when the first was seen in the window.
         PolicyCase{"RepeatsAreNotShown",
-                   {{Moment::Online, kAway}, {Moment::Online, kAway}, {Moment::LoginFailed, kInFront},
+                   {{Moment::Online, kAway},
+                    {Moment::Online, kAway},
+                    {Moment::LoginFailed, kInFront},
                     {Moment::LoginFailed, kAway}},
                    {"Online"}},
         PolicyCase{"AFlappingConnectionShowsEachChange",
