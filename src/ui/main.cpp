@@ -29,6 +29,7 @@ int RunProgram()
     }
     CQtStartArguments arguments;
     QApplication application(arguments.Count(), arguments.Values());
+    // The Wayland app id: the desktop entry's name, so the shell shows its icon.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopFileName));
     CQtMessagePresenter presenter;
     SetMessagePresenter(&presenter);
