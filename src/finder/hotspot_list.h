@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,8 @@
 // it is not, -1 on failure.
 int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clock);
 
+struct CMappedList;
+
 class CHotspotList {
 public:
     CHotspotList();
@@ -41,6 +44,9 @@ public:
     // Takes over the records and caches of a list read elsewhere (another
     // thread, say); that list is left empty. Counts as a Clear.
     void ReplaceWith(CHotspotList&& loaded);
+    // Takes the records and caches from a checked cache file, whose memory
+    // it holds from then on. Counts as a Clear.
+    void Adopt(CMappedList&& mapped);
 
     const std::vector<CHotspotRecord>& Records() const { return records_; }
     // Changes with every Clear, so that holders of record indices can tell.
@@ -48,7 +54,7 @@ public:
 
     // Made on first request, dropped by Clear.
     std::shared_ptr<const CCategoryIndex> CategoryIndex();
-    const std::vector<std::u16string_view>& CategoryValues(HotspotCategory category);
+    CValueTexts CategoryValues(HotspotCategory category);
     // Record indices ordered by a list column's text (0 to 6) by UTF-16
     // code unit; made on first request, dropped by Clear.
     const std::vector<uint32_t>& ColumnOrder(int column);
@@ -94,6 +100,12 @@ private:
     // Numbers them, and notes the records' searched letters, while the read
     // goes on, when the read began with all records numbered.
     std::unique_ptr<CBackgroundNumbering> numbering_;
+    // A list taken from a cache file: the file's memory, and the folded copy
+    // of the searched texts it holds, one record after the other in list order.
+    std::shared_ptr<const void> mapping_;
+    std::string_view folded_;
+    std::span<const uint32_t> foldedEnds_;
+    std::span<const uint64_t> foldedLetters_;
     uint64_t generation_ = 0;
     std::shared_ptr<const CCategoryIndex> index_;
     std::array<std::vector<uint32_t>, 7> columnOrders_;

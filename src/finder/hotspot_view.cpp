@@ -61,7 +61,7 @@ void CFilterBox::Fill(std::shared_ptr<const CCategoryIndex> index, HotspotCatego
     // with a space or a control character must not take the All entry's place.
     entries_.emplace_back(allText_);
     if (index_) {
-        const auto& values = index_->Values(category);
+        const CValueTexts values = index_->Values(category);
         // A whole list's box holds every value: one allocation, not a dozen.
         if (!shown)
             entries_.reserve(values.size() + 2);

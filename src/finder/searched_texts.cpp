@@ -109,6 +109,36 @@ const char* FindFolded(const char* at, const char* end, const std::string& patte
     return end;
 }
 
+// The first position from at at which the pattern (m >= 2 bytes) begins
+// in bytes already folded, or end.
+const char* FindInFolded(const char* at, const char* end, const std::string& pattern)
+{
+    const size_t m = pattern.size();
+    if (static_cast<size_t>(end - at) < m)
+        return end;
+    const char* const lastStart = end - m;
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(pattern[0]);
+    const __m128i last = _mm_set1_epi8(pattern[m - 1]);
+    for (; at + 16 <= lastStart + 1; at += 16) {
+        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m - 1));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
+        while (mask != 0) {
+            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+            if (std::memcmp(at + bit + 1, pattern.data() + 1, m - 2) == 0)
+                return at + bit;
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; at <= lastStart; ++at)
+        if (std::memcmp(at, pattern.data(), m) == 0)
+            return at;
+    return end;
+}
+
 // Whether the count bytes from at lie within one searched field of record.
 bool WithinSearchedField(const CHotspotRecord& record, const char* at, size_t count)
 {
@@ -140,14 +170,63 @@ void CSearchedTexts::KeepRecord(size_t end)
     listPosition_.push_back(static_cast<uint32_t>(listPosition_.size()));
 }
 
-void CSearchedTexts::NoteLetters(const CHotspotRecord& record)
+uint64_t SearchedLetters(const CHotspotRecord& record)
 {
     const ByteTables& tables = Tables();
     uint64_t letters = 0;
     for (const HotspotField field : kHotspotSearchedFields)
         for (const char c : record.Bytes(field))
             letters |= tables.letter[static_cast<unsigned char>(c)];
-    letters_.push_back(letters);
+    return letters;
+}
+
+void AppendFoldedSearchedTexts(const CHotspotRecord& record, std::string& out)
+{
+    const ByteTables& tables = Tables();
+    for (const HotspotField field : kHotspotSearchedFields) {
+        for (const char c : record.Bytes(field))
+            out.push_back(tables.folded[static_cast<unsigned char>(c)]);
+        out.push_back('\0');
+    }
+}
+
+bool FindAllFolded(const CSearchPattern& pattern, std::string_view folded, std::span<const uint32_t> ends,
+                   std::span<const uint64_t> letters, std::vector<uint8_t>& hits)
+{
+    hits.assign(ends.size(), 0);
+    if (pattern.HoldsZero())
+        return false;
+    std::string bytes;
+    if (pattern.Empty() || !PatternBytes(pattern.Folded(), bytes) || ends.empty())
+        return true;
+    const int bit = bytes.size() == 1 ? LetterBit(bytes[0]) : -1;
+    if (bit >= 0) {
+        for (size_t p = 0; p < letters.size(); ++p)
+            hits[p] = static_cast<uint8_t>((letters[p] >> bit) & 1);
+        return true;
+    }
+    const char* const data = folded.data();
+    const char* const end = data + ends.back();
+    const char* at = data;
+    size_t p = 0;
+    while (at < end) {
+        const char* found = bytes.size() == 1
+                                ? static_cast<const char*>(std::memchr(at, bytes[0], static_cast<size_t>(end - at)))
+                                : FindInFolded(at, end, bytes);
+        if (!found || found == end)
+            break;
+        const auto offset = static_cast<uint32_t>(found - data);
+        while (ends[p] <= offset)
+            ++p;
+        hits[p] = 1;
+        at = data + ends[p];
+    }
+    return true;
+}
+
+void CSearchedTexts::NoteLetters(const CHotspotRecord& record)
+{
+    letters_.push_back(SearchedLetters(record));
 }
 
 void CSearchedTexts::ReleaseReservedRoom()

@@ -8,15 +8,18 @@
 
 #include <functional>
 
-// Runs a job, perhaps on another thread, and returns once it has ended:
-// true then, false when the caller stopped waiting (its window closed) and
-// left the job to end on its own. The job touches nothing of the caller's.
-using ListReadRunner = std::function<bool(std::function<void()> job)>;
+#include <memory>
+#include <string>
 
-// owner is the finder window, for the message box; fetched, when given, is
-// called once the helper's update and the read of the new list are over,
-// before the message is shown. The new list is read through runRead (in
-// place when not given). Returns the update's result; -1 and nothing shown
-// when the runner was left.
-int64_t RunHotspotUpdate(IPrivilegedOperations& privileged, CHotspotList& list, CHotspotView& view, void* owner,
-                         const std::function<void()>& fetched = {}, const ListReadRunner& runRead = {});
+// The update's steps, for a window that reads the new list away from its
+// thread: the read (any thread; it touches nothing of the shown list, and
+// writes the list's cache file when given one), then on the window's thread
+// the shown list taking the new one, then the message.
+std::shared_ptr<CHotspotList> ReadUpdatedList(int sortColumn, const std::string& cacheFile);
+void ShowUpdatedList(CHotspotList& list, CHotspotView& view, CHotspotList&& read);
+// owner is the finder window, for the message box.
+void ReportHotspotUpdate(void* owner, int64_t result);
+
+// The whole update in place: the helper fetches and installs the list, the
+// new list is read and shown, and the user is told. Returns the update's result.
+int64_t RunHotspotUpdate(IPrivilegedOperations& privileged, CHotspotList& list, CHotspotView& view, void* owner);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <memory>
 
 #include "finder/hotspot_list.h"
@@ -120,13 +121,17 @@ private:
     void StartLoading();
     void ListLoaded(const std::shared_ptr<CHotspotList>& loaded);
     void SetListControlsEnabled(bool enabled);
-    bool WaitForUpdateRead(std::function<void()> read);
+    void UpdateReadEnded();
+    // The update's wait is over: the window takes input again.
+    void EndUpdateWait();
     void ShowFilterIndicator(bool active) override;
     void RowsReplaced() override;
     void RowsReordered() override;
     void BoxesChanged() override;
 
     IPrivilegedOperations* privileged_;
+    // Where the lists read are kept for the next open; empty for none.
+    std::string cacheFile_;
     CHotspotList list_;
     CHotspotView view_{list_};
     // The list's read, begun before the window's controls are made.
@@ -138,6 +143,9 @@ private:
     bool readingUpdate_ = false;
     bool loading_ = false;
     QFutureWatcher<std::shared_ptr<CHotspotList>> loadWatcher_;
+    // The update's read of the new list, and the helper's result that it follows.
+    QFutureWatcher<std::shared_ptr<CHotspotList>> updateWatcher_;
+    int64_t updateResult_ = 0;
     std::function<void(bool)> waitObserver_;
 
     QLabel* searchLabel_ = nullptr;

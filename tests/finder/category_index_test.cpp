@@ -65,7 +65,7 @@ void ExpectSameIndex(const CCategoryIndex& read, const CCategoryIndex& secondPas
         const auto category = static_cast<HotspotCategory>(c);
         SCOPED_TRACE(c);
         EXPECT_EQ(read.Values(category), secondPass.Values(category));
-        EXPECT_EQ(read.FoldedOrder(category), secondPass.FoldedOrder(category));
+        EXPECT_TRUE(std::ranges::equal(read.FoldedOrder(category), secondPass.FoldedOrder(category)));
     }
     EXPECT_EQ(read.HasEmptySsidPiece(), secondPass.HasEmptySsidPiece());
     for (size_t r = 0; r < records; ++r) {

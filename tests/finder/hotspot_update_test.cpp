@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "app/string_table.h"
 #include "app/text.h"
 #include "content/content_manager.h"
 #include "finder/hotspot_list.h"
+#include "finder/list_cache.h"
 #include "finder/update_command.h"
 #include "hotspot_rows.h"
 #include "support/local_privileged.h"
@@ -14,6 +16,7 @@
 #include "support/installation.h"
 #include "support/message_recorder.h"
 #include "support/service_simulator.h"
+#include "support/temp_folder.h"
 
 #ifdef NVX_SERVICE_SIMULATOR
 
@@ -240,46 +243,31 @@ TEST_F(HotspotUpdateCommandTest, UnreadableDownloadKeepsTheViewWithinTheList)
     EXPECT_NE(view.RecordAtRow(1), nullptr);
 }
 
-TEST_F(HotspotUpdateCommandTest, ReadRunsThroughTheRunnerAndALeftReadShowsNothing)
+TEST_F(HotspotUpdateCommandTest, TheNewListReadOnAnotherThreadMakesItsCacheAndIsShown)
 {
-    struct Case {
-        const char* what;
-        bool waitsToTheEnd;
-        int64_t result;
-        DateStamp storedStamp;
-        size_t messagesShown;
-        size_t rows;
-    };
-    const Case cases[] = {
-        {"waited for", true, kServedStamp, kServedStamp, 1, 3},
-        // The helper has installed the list and saved its stamp by then.
-        {"left by its window", false, -1, kServedStamp, 0, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        helper->content.GetConfig()->wifiFinderStore.stamp = 20231231000000;
-        messages.messages.clear();
-        list.Load();
-        view.Reload();
-        int runs = 0;
-        int fetchedCalls = 0;
-        const auto runner = [&](std::function<void()> read) {
-            ++runs;
-            // The read owns what it touches: it may run on another thread.
-            std::thread(std::move(read)).join();
-            return c.waitsToTheEnd;
-        };
-        EXPECT_EQ(RunHotspotUpdate(helper->operations, list, view, this, [&] { ++fetchedCalls; }, runner), c.result);
-        EXPECT_EQ(runs, 1);
-        EXPECT_EQ(fetchedCalls, 1);
-        EXPECT_EQ(StoredStamp(), c.storedStamp);
-        EXPECT_EQ(messages.messages.size(), c.messagesShown);
-        EXPECT_EQ(view.RowCount(), c.rows);
-        EXPECT_EQ(list.Records().size(), c.rows);
-        // Either way the read kept the new list's file.
-        EXPECT_EQ(installation.Read("data/hotspots1.csv"), installation.Read("data/hotspots.tmp"));
-        fs::remove(installation.Path() / "data/hotspots1.csv");
-    }
+    TempFolder cache;
+    const std::string cacheFile = (cache.Path() / "hotspots.cache").string();
+    ASSERT_EQ(helper->operations.UpdateHotspotList(), kServedStamp);
+    // The read owns what it touches: it may run on another thread.
+    auto read = std::async(std::launch::async, ReadUpdatedList, view.SortColumn(), cacheFile).get();
+    EXPECT_EQ(view.RowCount(), 2u);
+    ShowUpdatedList(list, view, std::move(*read));
+    EXPECT_EQ(view.RowCount(), 3u);
+    EXPECT_EQ(list.Records().size(), 3u);
+    EXPECT_TRUE(messages.messages.empty());
+    ReportHotspotUpdate(this, kServedStamp);
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_HOTSPOTS_UPDATED));
+
+    // The cache is the new list's, and the next read takes it.
+    const auto key = ReadListFileKey((installation.Path() / "data/hotspots1.csv").string());
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(MapListCache(cacheFile, *key));
+    CHotspotList again;
+    LoadThroughCache(again, cacheFile);
+    ASSERT_EQ(again.Records().size(), 3u);
+    for (size_t r = 0; r < 3; ++r)
+        EXPECT_EQ(again.Records()[r].LocationName(), list.Records()[r].LocationName());
 }
 
 }  // namespace

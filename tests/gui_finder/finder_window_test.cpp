@@ -1,6 +1,7 @@
 #include "ui/finder_window.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 #include "app/string_table.h"
@@ -393,6 +395,8 @@ TEST(FinderWindowUpdate, WorksWithoutInputThenReloadsAndTells)
         EXPECT_TRUE(finder.isVisible());
     };
     QTest::mouseClick(static_cast<QPushButton*>(finder.Control(IDC_FINDER_UPDATE)), Qt::LeftButton);
+    // The new list's read ends as an event of the window's own loop.
+    ASSERT_TRUE(QTest::qWaitFor([&finder] { return !finder.Updating(); }, 60000));
     EXPECT_GE(looks, 1);
     EXPECT_FALSE(finder.Updating());
     EXPECT_TRUE(finder.isEnabled());
@@ -437,6 +441,9 @@ protected:
         });
         ticker.start(0);
         QTest::mouseClick(static_cast<QPushButton*>(finder->Control(IDC_FINDER_UPDATE)), Qt::LeftButton);
+        // The click returns while the new list is read: nothing waits in it.
+        returnedReading = finder->ReadingUpdate();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !finder->Updating(); }, 60000));
         return turns;
     }
 
@@ -447,6 +454,7 @@ protected:
     std::unique_ptr<LocalPrivileged> helper;
     MessageRecorder messages;
     std::unique_ptr<CWiFiFinderDlg> finder;
+    bool returnedReading = false;
 };
 
 TEST_F(FinderWindowLargeUpdate, WindowKeepsTurningWhileTheNewListIsReadThenShowsIt)
@@ -457,8 +465,12 @@ TEST_F(FinderWindowLargeUpdate, WindowKeepsTurningWhileTheNewListIsReadThenShows
         EXPECT_FALSE(finder->isEnabled());
         EXPECT_EQ(finder->TableModel()->rowCount(), 2);
         EXPECT_TRUE(messages.messages.empty());
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     });
+    EXPECT_TRUE(returnedReading);
     EXPECT_GE(turns, 3);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(finder->Updating());
     EXPECT_TRUE(finder->isEnabled());
     EXPECT_EQ(finder->TableModel()->rowCount(), 100000);
@@ -470,20 +482,53 @@ TEST_F(FinderWindowLargeUpdate, WindowKeepsTurningWhileTheNewListIsReadThenShows
 
 TEST_F(FinderWindowLargeUpdate, ClosingWhileTheNewListIsReadDoesNotWaitForTheRead)
 {
-    UpdateCountingTurns([this] {
-        if (finder->isVisible())
+    // The read's late end reaches a window that is closed but still there,
+    // or none at all.
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "window destroyed" : "window kept");
+        if (!finder) {
+            helper->content.GetConfig()->wifiFinderStore.stamp = 20231231000000;
+            std::filesystem::remove(installation->Path() / "data/hotspots1.csv");
+            finder = std::make_unique<CWiFiFinderDlg>(&helper->operations);
+            finder->show();
+            WaitForTheList(*finder);
+        }
+        bool closed = false;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!finder || !finder->ReadingUpdate() || closed)
+                return;
+            closed = true;
             finder->close();
-    });
-    EXPECT_FALSE(finder->isVisible());
-    EXPECT_FALSE(finder->Updating());
-    EXPECT_TRUE(messages.messages.empty());
-    // The helper had installed the list and saved its stamp before the read.
-    EXPECT_EQ(helper->content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
-    finder.reset();
-    // The read goes on without the window, keeps the list it read and ends on its own.
-    QThreadPool::globalInstance()->waitForDone();
-    QApplication::processEvents();
-    EXPECT_EQ(installation->Read("data/hotspots1.csv"), installation->Read("data/hotspots.tmp"));
+            if (destroyed)
+                finder.reset();
+        });
+        ticker.start(0);
+        QTest::mouseClick(static_cast<QPushButton*>(finder->Control(IDC_FINDER_UPDATE)), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 60000));
+        ticker.stop();
+        // Closing waited for nothing: the read is still going on.
+        EXPECT_GT(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (finder) {
+            EXPECT_FALSE(finder->isVisible());
+            EXPECT_FALSE(finder->Updating());
+            EXPECT_TRUE(finder->isEnabled());
+        }
+        // The helper had installed the list and saved its stamp before the read.
+        EXPECT_EQ(helper->content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
+        // The read ends on its own and keeps the list it read; its late end
+        // shows nothing.
+        QThreadPool::globalInstance()->waitForDone();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_TRUE(messages.messages.empty());
+        if (finder) {
+            EXPECT_EQ(finder->TableModel()->rowCount(), 2);
+        }
+        EXPECT_EQ(installation->Read("data/hotspots1.csv"), installation->Read("data/hotspots.tmp"));
+        finder.reset();
+    }
 }
 #endif
 
