@@ -111,6 +111,7 @@ void CHotspotList::Clear()
     foldedEnds_ = {};
     foldedLetters_ = {};
     mapping_.reset();
+    fromCache_ = false;
     ++generation_;
 }
 
@@ -129,6 +130,7 @@ void CHotspotList::Adopt(CMappedList&& mapped)
     foldedEnds_ = mapped.foldedEnds;
     foldedLetters_ = mapped.letters;
     mapping_ = std::move(mapped.keep);
+    fromCache_ = true;
 }
 
 void CHotspotList::ReplaceWith(CHotspotList&& loaded)
@@ -140,6 +142,7 @@ void CHotspotList::ReplaceWith(CHotspotList&& loaded)
     index_ = std::move(loaded.index_);
     columnOrders_ = std::move(loaded.columnOrders_);
     mapping_ = std::move(loaded.mapping_);
+    fromCache_ = loaded.fromCache_;
     folded_ = loaded.folded_;
     foldedEnds_ = loaded.foldedEnds_;
     foldedLetters_ = loaded.foldedLetters_;
@@ -397,7 +400,7 @@ void CHotspotList::MoveRecords(const std::vector<uint32_t>& order)
 
 bool CHotspotList::FindSearchMatches(const CSearchPattern& pattern, std::vector<uint8_t>& hits) const
 {
-    if (mapping_)
+    if (fromCache_)
         return FindAllFolded(pattern, folded_, foldedEnds_, foldedLetters_, hits);
     return searched_.FindAll(pattern, texts_, records_, hits);
 }

@@ -49,6 +49,8 @@ public:
     void Adopt(CMappedList&& mapped);
 
     const std::vector<CHotspotRecord>& Records() const { return records_; }
+    // The records lie in a mapped cache file.
+    bool FromCache() const { return fromCache_; }
     // Changes with every Clear, so that holders of record indices can tell.
     uint64_t Generation() const { return generation_; }
 
@@ -103,6 +105,7 @@ private:
     // A list taken from a cache file: the file's memory, and the folded copy
     // of the searched texts it holds, one record after the other in list order.
     std::shared_ptr<const void> mapping_;
+    bool fromCache_ = false;
     std::string_view folded_;
     std::span<const uint32_t> foldedEnds_;
     std::span<const uint64_t> foldedLetters_;

@@ -518,6 +518,19 @@ std::optional<CMappedList> CheckListCache(std::span<const std::byte> bytes, cons
     return mapped;
 }
 
+void SealListCache(std::span<std::byte> bytes)
+{
+    if (bytes.size() < kBodyStart)
+        return;
+    Header header;
+    std::memcpy(&header, bytes.data(), sizeof header);
+    Checksum sum;
+    sum.Add(bytes.data() + kBodyStart, bytes.size() - kBodyStart);
+    header.bodyChecksum = sum.Value();
+    header.headerChecksum = HeaderChecksum(header);
+    std::memcpy(bytes.data(), &header, sizeof header);
+}
+
 namespace {
 
 class CMappedFile {

@@ -67,6 +67,10 @@ std::optional<CMappedList> MapListCache(const std::string& cacheFile, const CLis
 // be 8-byte aligned).
 std::optional<CMappedList> CheckListCache(std::span<const std::byte> bytes, const CListFileKey& key);
 
+// Sets the sums of a cache image held in memory (8-byte aligned, a multiple
+// of 32 bytes long), for the tests and the fuzz target that craft caches.
+void SealListCache(std::span<std::byte> bytes);
+
 // Load, through the cache: a cache of the list file that Load would read is
 // mapped; otherwise the file is read and the cache written anew, and the
 // list is then taken from it when it can be.
