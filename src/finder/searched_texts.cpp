@@ -12,7 +12,6 @@
 #include <emmintrin.h>
 #endif
 
-
 namespace {
 
 char FoldByte(char c)
@@ -110,12 +109,6 @@ const char* FindFolded(const char* at, const char* end, const std::string& patte
     return end;
 }
 
-// Whether the m - 2 bytes between a candidate's first and last match.
-bool MiddleMatches(const char* at, const std::string& pattern)
-{
-    return std::memcmp(at + 1, pattern.data() + 1, pattern.size() - 2) == 0;
-}
-
 // The first position from at at which the pattern (m >= 2 bytes) begins
 // in bytes already folded, or end. The scan is bound by memory: 32 bytes a
 // step (AVX2) were no faster than 16.
@@ -135,7 +128,7 @@ const char* FindInFolded(const char* at, const char* end, const std::string& pat
             _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
         while (mask != 0) {
             const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-            if (MiddleMatches(at + bit, pattern))
+            if (std::memcmp(at + bit + 1, pattern.data() + 1, m - 2) == 0)
                 return at + bit;
             mask &= mask - 1;
         }
