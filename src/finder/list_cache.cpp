@@ -591,15 +591,10 @@ void LoadThroughCache(CHotspotList& list, const std::string& cacheFile)
                 continue;
             return;
         }
-        // A file changed while it was read is cached at its next read.
-        if (key && !cacheFile.empty() && ReadListFileKey(path) == key && WriteListCache(cacheFile, *key, list)) {
-            // The list's own memory goes before the cache's takes its place.
-            list.Clear();
-            if (std::optional<CMappedList> mapped = MapListCache(cacheFile, *key))
-                list.Adopt(std::move(*mapped));
-            else
-                list.ReadFile(candidate);
-        }
+        // The list as read serves this open; the next maps the cache. A file
+        // changed while it was read is cached at its next read.
+        if (key && !cacheFile.empty() && ReadListFileKey(path) == key)
+            WriteListCache(cacheFile, *key, list);
         return;
     }
 }

@@ -72,6 +72,6 @@ std::optional<CMappedList> CheckListCache(std::span<const std::byte> bytes, cons
 void SealListCache(std::span<std::byte> bytes);
 
 // Load, through the cache: a cache of the list file that Load would read is
-// mapped; otherwise the file is read and the cache written anew, and the
-// list is then taken from it when it can be.
+// mapped; otherwise the file is read and the cache written anew for the
+// next time.
 void LoadThroughCache(CHotspotList& list, const std::string& cacheFile);

@@ -106,8 +106,8 @@ TEST_F(ListCacheTest, CacheGivesTheRecordsOrderAndFilterResultsOfAFreshRead)
         WriteList(RandomRows(c.seed, c.rows, 0));
         const auto fresh = FreshRead();
         const auto written = Load();
-        // Once written, the cache stands in for the read at once.
-        EXPECT_TRUE(written->FromCache());
+        // The read serves the open that wrote the cache; the next maps it.
+        EXPECT_FALSE(written->FromCache());
         const auto cached = Load();
         ASSERT_TRUE(cached->FromCache());
         ExpectSameRecords(*fresh, *written);
@@ -222,6 +222,7 @@ TEST_F(ListCacheTest, EveryChangeOfTheListFileIsCaught)
         ASSERT_TRUE(after);
         EXPECT_FALSE(MapListCache(cacheFile, *after));
         // The file is read anew and cached anew.
+        EXPECT_FALSE(Load()->FromCache());
         const auto loaded = Load();
         ASSERT_TRUE(loaded->FromCache());
         ExpectSameRecords(*FreshRead(), *loaded);
