@@ -382,8 +382,8 @@ void LoadThroughCacheFigures(benchmark::State& state, bool warm)
         list.reset();
         state.ResumeTiming();
     }
-    if (!fromCache)
-        state.SkipWithError("the cache was not used");
+    if (fromCache != warm)
+        state.SkipWithError(warm ? "the cache was not used" : "a cache was used");
     state.counters["records"] = double(records);
     state.counters["heap_peak_per_record"] = heapPeak;
     state.counters["anon_kept_per_record"] = anonPeak;

@@ -405,6 +405,19 @@ bool CHotspotList::FindSearchMatches(const CSearchPattern& pattern, std::vector<
     return searched_.FindAll(pattern, texts_, records_, hits);
 }
 
+std::vector<uint64_t> CHotspotList::SearchedLettersInListOrder() const
+{
+    if (fromCache_)
+        return {foldedLetters_.begin(), foldedLetters_.end()};
+    std::vector<uint64_t> letters = searched_.LettersInListOrder();
+    if (letters.size() != records_.size()) {
+        letters.resize(records_.size());
+        for (size_t p = 0; p < records_.size(); ++p)
+            letters[p] = SearchedLetters(records_[p]);
+    }
+    return letters;
+}
+
 std::shared_ptr<const CCategoryIndex> CHotspotList::CategoryIndex()
 {
     if (!index_)

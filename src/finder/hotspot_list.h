@@ -64,6 +64,8 @@ public:
     // search pattern, to 0 otherwise. False when the pattern must be tried
     // on each record instead (it holds a zero character).
     bool FindSearchMatches(const CSearchPattern& pattern, std::vector<uint8_t>& hits) const;
+    // The searched letters of each record (SearchedLetters), in list order.
+    std::vector<uint64_t> SearchedLettersInListOrder() const;
 
     // Fetches the service's list into "/data/hotspots.tmp" when it is newer
     // than stamp, reads it into this list and keeps a copy as

@@ -393,7 +393,7 @@ bool WriteListCache(const std::string& cacheFile, const CListFileKey& key, CHots
             if (foldedAt + folded.size() > UINT32_MAX)
                 return false;
             foldedEnds.push_back(static_cast<uint32_t>(foldedAt + folded.size()));
-            if (folded.size() >= (1 << 16)) {
+            if (folded.size() >= (1 << 18)) {
                 foldedAt += folded.size();
                 writer.Put(folded.data(), folded.size());
                 folded.clear();
@@ -406,10 +406,7 @@ bool WriteListCache(const std::string& cacheFile, const CListFileKey& key, CHots
     PutSpan<uint32_t>(writer, foldedEnds);
     end(kFoldedEnds);
     begin(kLetters);
-    for (const CHotspotRecord& record : records) {
-        const uint64_t letters = SearchedLetters(record);
-        writer.Put(&letters, sizeof letters);
-    }
+    PutSpan<uint64_t>(writer, list.SearchedLettersInListOrder());
     end(kLetters);
 
     for (int c = 0; c < kHotspotCategories; ++c) {

@@ -183,11 +183,17 @@ uint64_t SearchedLetters(const CHotspotRecord& record)
 
 void AppendFoldedSearchedTexts(const CHotspotRecord& record, std::string& out)
 {
-    const ByteTables& tables = Tables();
     for (const HotspotField field : kHotspotSearchedFields) {
-        for (const char c : record.Bytes(field))
-            out.push_back(tables.folded[static_cast<unsigned char>(c)]);
-        out.push_back('\0');
+        const std::string_view text = record.Bytes(field);
+        const size_t at = out.size();
+        out.resize(at + text.size() + 1);
+        char* to = out.data() + at;
+        // Without a branch, so that the compiler folds many bytes a step.
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            to[i] = static_cast<char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
+        }
+        to[text.size()] = '\0';
     }
 }
 
@@ -228,6 +234,16 @@ bool FindAllFolded(const CSearchPattern& pattern, std::string_view folded, std::
 void CSearchedTexts::NoteLetters(const CHotspotRecord& record)
 {
     letters_.push_back(SearchedLetters(record));
+}
+
+std::vector<uint64_t> CSearchedTexts::LettersInListOrder() const
+{
+    if (letters_.size() != listPosition_.size())
+        return {};
+    std::vector<uint64_t> inOrder(letters_.size());
+    for (size_t number = 0; number < letters_.size(); ++number)
+        inOrder[listPosition_[number]] = letters_[number];
+    return inOrder;
 }
 
 void CSearchedTexts::ReleaseReservedRoom()

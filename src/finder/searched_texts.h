@@ -46,6 +46,9 @@ public:
 
     // How many records were kept, over all reads.
     size_t Count() const { return listPosition_.size(); }
+    // The letters of the records kept, in list order; empty when they were
+    // not all noted.
+    std::vector<uint64_t> LettersInListOrder() const;
     // The list position of each record, by the number it was read as.
     std::vector<uint32_t>& ListPositions() { return listPosition_; }
     const std::vector<uint32_t>& ListPositions() const { return listPosition_; }
