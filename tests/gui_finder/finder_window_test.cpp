@@ -15,6 +15,8 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "app/string_table.h"
 #include "app/text.h"
@@ -315,6 +317,51 @@ TEST_F(FinderWindowTest, ClosingWhileTheListIsReadDoesNotWaitForTheRead)
     EXPECT_GT(QThreadPool::globalInstance()->activeThreadCount(), 0);
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
+}
+
+// The cells of every row, as the table shows them.
+std::vector<QString> AllCells(const CWiFiFinderDlg& finder)
+{
+    std::vector<QString> cells;
+    const auto* model = finder.TableModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells.push_back(model->data(model->index(row, column), Qt::DisplayRole).toString());
+    return cells;
+}
+
+TEST_F(FinderWindowTest, OpensFromTheListsCacheTheNextTimeWithTheSameRows)
+{
+    Open({Row("Cafe", "Harbour Cafe"), Row("Pub", "Anchor Inn", true), Row("cafe", "anchor inn")});
+    EXPECT_FALSE(window->List().FromCache());
+    const std::vector<QString> read = AllCells(*window);
+    window->View().SetSearchText(u"anchor");
+    const std::vector<QString> searched = AllCells(*window);
+
+    window = std::make_unique<CWiFiFinderDlg>(nullptr);
+    window->show();
+    WaitForTheList(*window);
+    EXPECT_TRUE(window->List().FromCache());
+    EXPECT_EQ(AllCells(*window), read);
+    window->View().SetSearchText(u"anchor");
+    EXPECT_EQ(AllCells(*window), searched);
+}
+
+TEST_F(FinderWindowTest, CacheFolderThatCannotBeMadeStillOpensTheList)
+{
+    TempFolder home;
+    home.Write("not-a-folder", "");
+    const std::string saved = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+    ::setenv("XDG_CACHE_HOME", (home.Path() / "not-a-folder").c_str(), 1);
+    for (int open = 0; open < 2; ++open) {
+        Open({Row("Cafe", "Harbour Cafe"), Row("Pub", "Anchor Inn")});
+        EXPECT_EQ(window->TableModel()->rowCount(), 2);
+        EXPECT_FALSE(window->List().FromCache());
+    }
+    if (saved.empty())
+        ::unsetenv("XDG_CACHE_HOME");
+    else
+        ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
 }
 
 TEST_F(FinderWindowTest, UnreadableListGivesOnlyAllEntries)
