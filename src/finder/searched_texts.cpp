@@ -79,63 +79,40 @@ __m128i FoldSixteen(__m128i bytes)
 #endif
 
 // The first position from at which the folded pattern (m >= 2 bytes)
-// begins, ASCII case folded, or end.
-const char* FindFolded(const char* at, const char* end, const std::string& pattern)
+// begins, or end: with ASCII case folded as the bytes are compared when
+// foldText, else in bytes folded already. The scan is bound by memory: 32
+// bytes a step (AVX2) were no faster than 16.
+template <bool foldText>
+const char* FindPattern(const char* at, const char* end, const std::string& pattern)
 {
+    const auto equal = [](const char* text, const char* folded, size_t count) {
+        return foldText ? EqualFolded(text, folded, count) : std::memcmp(text, folded, count) == 0;
+    };
     const size_t m = pattern.size();
     if (static_cast<size_t>(end - at) < m)
         return end;
     const char* const lastStart = end - m;
 #if defined(__SSE2__)
+    const auto load = [](const char* from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        return foldText ? FoldSixteen(bytes) : bytes;
+    };
     // Sixteen positions at a time: a candidate has the first and the last byte.
     const __m128i first = _mm_set1_epi8(pattern[0]);
     const __m128i last = _mm_set1_epi8(pattern[m - 1]);
     for (; at + 16 <= lastStart + 1; at += 16) {
-        const __m128i head = FoldSixteen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-        const __m128i tail = FoldSixteen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m - 1)));
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + m - 1), last))));
         while (mask != 0) {
             const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-            if (EqualFolded(at + bit + 1, pattern.data() + 1, m - 2))
+            if (equal(at + bit + 1, pattern.data() + 1, m - 2))
                 return at + bit;
             mask &= mask - 1;
         }
     }
 #endif
     for (; at <= lastStart; ++at)
-        if (EqualFolded(at, pattern.data(), m))
-            return at;
-    return end;
-}
-
-// The first position from at at which the pattern (m >= 2 bytes) begins
-// in bytes already folded, or end. The scan is bound by memory: 32 bytes a
-// step (AVX2) were no faster than 16.
-const char* FindInFolded(const char* at, const char* end, const std::string& pattern)
-{
-    const size_t m = pattern.size();
-    if (static_cast<size_t>(end - at) < m)
-        return end;
-    const char* const lastStart = end - m;
-#if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(pattern[0]);
-    const __m128i last = _mm_set1_epi8(pattern[m - 1]);
-    for (; at + 16 <= lastStart + 1; at += 16) {
-        const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-        const __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m - 1));
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
-        while (mask != 0) {
-            const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-            if (std::memcmp(at + bit + 1, pattern.data() + 1, m - 2) == 0)
-                return at + bit;
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; at <= lastStart; ++at)
-        if (std::memcmp(at, pattern.data(), m) == 0)
+        if (equal(at, pattern.data(), m))
             return at;
     return end;
 }
@@ -219,7 +196,7 @@ bool FindAllFolded(const CSearchPattern& pattern, std::string_view folded, std::
     while (at < end) {
         const char* found = bytes.size() == 1
                                 ? static_cast<const char*>(std::memchr(at, bytes[0], static_cast<size_t>(end - at)))
-                                : FindInFolded(at, end, bytes);
+                                : FindPattern<false>(at, end, bytes);
         if (!found || found == end)
             break;
         const auto offset = static_cast<uint32_t>(found - data);
@@ -289,7 +266,7 @@ bool CSearchedTexts::FindAll(const CSearchPattern& pattern, std::span<const CTex
             // A byte other than a letter reads the same folded or not.
             const char* found = bytes.size() == 1
                                     ? static_cast<const char*>(std::memchr(at, bytes[0], static_cast<size_t>(end - at)))
-                                    : FindFolded(at, end, bytes);
+                                    : FindPattern<true>(at, end, bytes);
             if (!found || found == end)
                 break;
             const auto offset = static_cast<uint32_t>(found - data);
