@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "finder/hotspot_list.h"
 #include "process_status.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <memory>
 
-#include "bus/privileged_operations.h"
+#include "privileged/privileged_operations.h"
 
 class CHelperClient : public IPrivilegedOperations {
 public:

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "finder/hotspot_list.h"
 #include "finder/searched_texts.h"
 #include "platform/file_descriptor.h"

@@ -1,10 +1,16 @@
 #include "finder/update_command.h"
 
-#include <memory>
-
-#include "app/message_box.h"
-#include "app/string_table.h"
+#include "base/string_table.h"
 #include "finder/list_cache.h"
+
+HotspotUpdateOutcome UpdateOutcomeOf(int64_t helperResult)
+{
+    // The helper has installed the new list and saved its stamp when it
+    // answers with one.
+    if (helperResult > 0)
+        return HotspotUpdateOutcome::Updated;
+    return helperResult == 0 ? HotspotUpdateOutcome::Latest : HotspotUpdateOutcome::NetworkProblem;
+}
 
 std::shared_ptr<CHotspotList> ReadUpdatedList(int sortColumn, const std::string& cacheFile)
 {
@@ -18,27 +24,28 @@ std::shared_ptr<CHotspotList> ReadUpdatedList(int sortColumn, const std::string&
 void ShowUpdatedList(CHotspotList& list, CHotspotView& view, CHotspotList&& read)
 {
     list.ReplaceWith(std::move(read));
-    // The rows are shown again at once, so that nothing painted from now
-    // on asks for records of the old list.
+    // The rows are shown again at once, so that nothing painted from now on
+    // asks for records of the old list.
     view.Reload();
 }
 
-void ReportHotspotUpdate(void* owner, int64_t result)
+HotspotUpdateOutcome RunHotspotUpdate(IPrivilegedOperations& privileged, CHotspotList& list, CHotspotView& view)
 {
-    ShowResourceMessage(owner, IDS_WIFI_FINDER,
-                        result > 0    ? IDS_HOTSPOTS_UPDATED
-                        : result == 0 ? IDS_HOTSPOTS_LATEST
-                                      : IDS_HOTSPOTS_NETWORK_PROBLEM,
-                        MB_OK);
+    const HotspotUpdateOutcome outcome = UpdateOutcomeOf(privileged.UpdateHotspotList());
+    if (outcome == HotspotUpdateOutcome::Updated)
+        ShowUpdatedList(list, view, std::move(*ReadUpdatedList(view.SortColumn(), {})));
+    return outcome;
 }
 
-int64_t RunHotspotUpdate(IPrivilegedOperations& privileged, CHotspotList& list, CHotspotView& view, void* owner)
+int HotspotUpdateMessage(HotspotUpdateOutcome outcome)
 {
-    // The helper has installed the new list and saved its stamp when it
-    // answers with one.
-    const int64_t result = privileged.UpdateHotspotList();
-    if (result > 0)
-        ShowUpdatedList(list, view, std::move(*ReadUpdatedList(view.SortColumn(), {})));
-    ReportHotspotUpdate(owner, result);
-    return result;
+    switch (outcome) {
+    case HotspotUpdateOutcome::Updated:
+        return IDS_HOTSPOTS_UPDATED;
+    case HotspotUpdateOutcome::Latest:
+        return IDS_HOTSPOTS_LATEST;
+    case HotspotUpdateOutcome::NetworkProblem:
+        break;
+    }
+    return IDS_HOTSPOTS_NETWORK_PROBLEM;
 }

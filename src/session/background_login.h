@@ -6,7 +6,7 @@
 #include <mutex>
 #include <thread>
 
-#include "bus/privileged_operations.h"
+#include "privileged/privileged_operations.h"
 
 class CBackgroundLogin {
 public:

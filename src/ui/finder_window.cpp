@@ -18,10 +18,10 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/message_box.h"
-#include "app/string_table.h"
-#include "bus/privileged_operations.h"
+#include "base/string_table.h"
 #include "finder/list_cache.h"
 #include "finder/update_command.h"
+#include "privileged/privileged_operations.h"
 #include "ui/hotspot_details_window.h"
 #include "ui/main_window.h"
 #include "ui/main_window_layout.h"
@@ -436,8 +436,8 @@ void CWiFiFinderDlg::OnUpdate()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (waitObserver_)
         waitObserver_(true);
-    updateResult_ = privileged_->UpdateHotspotList();
-    if (updateResult_ > 0) {
+    const int64_t result = privileged_->UpdateHotspotList();
+    if (UpdateOutcomeOf(result) == HotspotUpdateOutcome::Updated) {
         // The helper has installed the new list: it is read away from this
         // thread, apart from the shown one, which stays whole meanwhile.
         readingUpdate_ = true;
@@ -445,7 +445,7 @@ void CWiFiFinderDlg::OnUpdate()
         return;
     }
     EndUpdateWait();
-    ReportHotspotUpdate(static_cast<QWidget*>(this), updateResult_);
+    TellUpdateOutcome(UpdateOutcomeOf(result));
 }
 
 void CWiFiFinderDlg::UpdateReadEnded()
@@ -456,7 +456,13 @@ void CWiFiFinderDlg::UpdateReadEnded()
     const std::shared_ptr<CHotspotList> read = updateWatcher_.result();
     ShowUpdatedList(list_, view_, std::move(*read));
     EndUpdateWait();
-    ReportHotspotUpdate(static_cast<QWidget*>(this), updateResult_);
+    TellUpdateOutcome(HotspotUpdateOutcome::Updated);
+}
+
+void CWiFiFinderDlg::TellUpdateOutcome(HotspotUpdateOutcome outcome)
+{
+    // The message comes once the window takes input again.
+    ShowResourceMessage(static_cast<QWidget*>(this), IDS_WIFI_FINDER, HotspotUpdateMessage(outcome), MB_OK);
 }
 
 void CWiFiFinderDlg::EndUpdateWait()

@@ -14,6 +14,7 @@
 
 #include "finder/hotspot_list.h"
 #include "finder/hotspot_view.h"
+#include "finder/update_command.h"
 #include "http/clock.h"
 
 class IPrivilegedOperations;
@@ -122,6 +123,7 @@ private:
     void ListLoaded(const std::shared_ptr<CHotspotList>& loaded);
     void SetListControlsEnabled(bool enabled);
     void UpdateReadEnded();
+    void TellUpdateOutcome(HotspotUpdateOutcome outcome);
     // The update's wait is over: the window takes input again.
     void EndUpdateWait();
     void ShowFilterIndicator(bool active) override;
@@ -143,9 +145,8 @@ private:
     bool readingUpdate_ = false;
     bool loading_ = false;
     QFutureWatcher<std::shared_ptr<CHotspotList>> loadWatcher_;
-    // The update's read of the new list, and the helper's result that it follows.
+    // The update's read of the new list.
     QFutureWatcher<std::shared_ptr<CHotspotList>> updateWatcher_;
-    int64_t updateResult_ = 0;
     std::function<void(bool)> waitObserver_;
 
     QLabel* searchLabel_ = nullptr;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "credentials/credential_store.h"
 #include "credentials/encode_credential.h"

@@ -4,8 +4,8 @@
 #include <future>
 #include <thread>
 
-#include "app/string_table.h"
-#include "app/text.h"
+#include "base/string_table.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "finder/hotspot_list.h"
 #include "finder/list_cache.h"
@@ -14,7 +14,6 @@
 #include "support/local_privileged.h"
 #include "support/fake_clock.h"
 #include "support/installation.h"
-#include "support/message_recorder.h"
 #include "support/service_simulator.h"
 #include "support/temp_folder.h"
 
@@ -186,23 +185,17 @@ protected:
     }
 
     DateStamp StoredStamp() const { return helper->content.GetConfig()->wifiFinderStore.stamp; }
-    int64_t Run() { return RunHotspotUpdate(helper->operations, list, view, this); }
+    HotspotUpdateOutcome Run() { return RunHotspotUpdate(helper->operations, list, view); }
 
     // The helper's side: the download, the new list's file and its stamp.
     std::unique_ptr<LocalPrivileged> helper;
     CHotspotView view{list};
-    MessageRecorder messages;
 };
 
 TEST_F(HotspotUpdateCommandTest, NewerListIsSavedShownAndAnnounced)
 {
-    EXPECT_EQ(Run(), kServedStamp);
+    EXPECT_EQ(Run(), HotspotUpdateOutcome::Updated);
     EXPECT_EQ(StoredStamp(), kServedStamp);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].caption, u"Wi-Fi Finder");
-    EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_HOTSPOTS_UPDATED));
-    EXPECT_EQ(messages.messages[0].owner, this);
-    EXPECT_EQ(messages.messages[0].style, unsigned(MB_OK));
     EXPECT_EQ(view.RowCount(), 3u);
 
     // The stamp survives a restart: config1.xml was written with its digest.
@@ -211,22 +204,18 @@ TEST_F(HotspotUpdateCommandTest, NewerListIsSavedShownAndAnnounced)
     EXPECT_EQ(restarted.GetConfig()->wifiFinderStore.stamp, kServedStamp);
 
     // Asked again, the server's list is the latest.
-    EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(messages.messages.back().text, LoadResourceString(IDS_HOTSPOTS_LATEST));
+    EXPECT_EQ(Run(), HotspotUpdateOutcome::Latest);
 }
 
 TEST_F(HotspotUpdateCommandTest, FailureKeepsTheStampAndTellsOfTheNetwork)
 {
     for (const char* settings : {"status=404", "body=garbage"}) {
         SCOPED_TRACE(settings);
-        messages.messages.clear();
         ASSERT_TRUE(service.Set("hotspots", settings));
-        EXPECT_EQ(Run(), -1);
+        EXPECT_EQ(Run(), HotspotUpdateOutcome::NetworkProblem);
         EXPECT_EQ(StoredStamp(), 20231231000000);
         EXPECT_FALSE(Exists("data/config1.xml"));
         EXPECT_FALSE(Exists("data/hotspots1.csv"));
-        ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_HOTSPOTS_NETWORK_PROBLEM));
         EXPECT_EQ(view.RowCount(), 2u);
     }
 }
@@ -237,7 +226,7 @@ TEST_F(HotspotUpdateCommandTest, UnreadableDownloadKeepsTheViewWithinTheList)
     service.Stop();
     StartService("served.csv");
     helper->content.GetConfig()->wifiFinderStore.url = url;
-    EXPECT_EQ(Run(), -1);
+    EXPECT_EQ(Run(), HotspotUpdateOutcome::NetworkProblem);
     EXPECT_EQ(StoredStamp(), 20231231000000);
     EXPECT_EQ(view.RowCount(), 2u);
     EXPECT_NE(view.RecordAtRow(1), nullptr);
@@ -247,17 +236,14 @@ TEST_F(HotspotUpdateCommandTest, TheNewListReadOnAnotherThreadMakesItsCacheAndIs
 {
     TempFolder cache;
     const std::string cacheFile = (cache.Path() / "hotspots.cache").string();
-    ASSERT_EQ(helper->operations.UpdateHotspotList(), kServedStamp);
+    ASSERT_EQ(UpdateOutcomeOf(helper->operations.UpdateHotspotList()), HotspotUpdateOutcome::Updated);
+    EXPECT_EQ(StoredStamp(), kServedStamp);
     // The read owns what it touches: it may run on another thread.
     auto read = std::async(std::launch::async, ReadUpdatedList, view.SortColumn(), cacheFile).get();
     EXPECT_EQ(view.RowCount(), 2u);
     ShowUpdatedList(list, view, std::move(*read));
     EXPECT_EQ(view.RowCount(), 3u);
     EXPECT_EQ(list.Records().size(), 3u);
-    EXPECT_TRUE(messages.messages.empty());
-    ReportHotspotUpdate(this, kServedStamp);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_HOTSPOTS_UPDATED));
 
     // The cache is the new list's, and the next read takes it.
     const auto key = ReadListFileKey((installation.Path() / "data/hotspots1.csv").string());
@@ -265,9 +251,21 @@ TEST_F(HotspotUpdateCommandTest, TheNewListReadOnAnotherThreadMakesItsCacheAndIs
     EXPECT_TRUE(MapListCache(cacheFile, *key));
     CHotspotList again;
     LoadThroughCache(again, cacheFile);
+    EXPECT_TRUE(again.FromCache());
     ASSERT_EQ(again.Records().size(), 3u);
     for (size_t r = 0; r < 3; ++r)
         EXPECT_EQ(again.Records()[r].LocationName(), list.Records()[r].LocationName());
+}
+
+TEST(HotspotUpdateMessage, EachOutcomeHasItsText)
+{
+    const std::pair<HotspotUpdateOutcome, int> cases[] = {
+        {HotspotUpdateOutcome::Updated, IDS_HOTSPOTS_UPDATED},
+        {HotspotUpdateOutcome::Latest, IDS_HOTSPOTS_LATEST},
+        {HotspotUpdateOutcome::NetworkProblem, IDS_HOTSPOTS_NETWORK_PROBLEM},
+    };
+    for (const auto& [outcome, message] : cases)
+        EXPECT_EQ(HotspotUpdateMessage(outcome), message);
 }
 
 }  // namespace

@@ -7,12 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "finder/hotspot_list.h"
 #include "finder/hotspot_view.h"
 #include "random_rows.h"

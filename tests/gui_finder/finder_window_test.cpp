@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "app/string_table.h"
-#include "app/text.h"
+#include "base/string_table.h"
+#include "base/text.h"
 #include "hotspot_rows.h"
 #include "support/local_privileged.h"
 #include "support/fake_clock.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "platform/wlan/nvxwlan.h"
 #include "support/simulated_wlan.h"
 #include "support/temp_folder.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "platform/wlan/interface_guid.h"
 
 namespace {

@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/wlan/interface_guid.h"
 #include "platform/wlan/networkmanager/eap_user_credentials.h"
 #include "platform/wlan/networkmanager/interface_description.h"
