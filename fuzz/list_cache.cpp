@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Mapped files begin on a page: the image gets aligned room of its own.
     std::vector<uint64_t> room((size + 7) / 8);
-    std::memcpy(room.data(), data, size);
+    if (size > 0)
+        std::memcpy(room.data(), data, size);
     const std::span<std::byte> bytes(reinterpret_cast<std::byte*>(room.data()), size);
     const CListFileKey key = SeedKey();
     if (const auto mapped = CheckListCache(bytes, key))
