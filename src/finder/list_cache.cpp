@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -224,7 +225,7 @@ std::optional<std::span<const T>> SectionOf(std::span<const std::byte> bytes, co
     return std::span<const T>(reinterpret_cast<const T*>(bytes.data() + place.offset), place.bytes / sizeof(T));
 }
 
-// Non-decreasing, from first on, and not beyond limit.
+// Non-decreasing, its last not beyond limit.
 bool IsRising(std::span<const uint32_t> values, uint64_t limit)
 {
     uint32_t before = 0;
@@ -323,15 +324,16 @@ bool WriteListCache(const std::string& cacheFile, const CListFileKey& key, CHots
     Fd fd(::mkostemp(side.data(), O_CLOEXEC));
     if (fd.Get() < 0)
         return false;
-    struct Unlink {
-        std::string& path;
-        bool keep = false;
-        ~Unlink()
+    // The side file goes unless it became the cache.
+    struct SideFile {
+        const std::string& path;
+        bool renamed = false;
+        ~SideFile()
         {
-            if (!keep)
+            if (!renamed)
                 ::unlink(path.c_str());
         }
-    } unlink{side};
+    } sideFile{side};
 
     Header header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
@@ -441,7 +443,7 @@ bool WriteListCache(const std::string& cacheFile, const CListFileKey& key, CHots
     if (::pwrite(fd.Get(), &header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
         ::fchmod(fd.Get(), 0600) != 0 || ::rename(side.c_str(), cacheFile.c_str()) != 0)
         return false;
-    unlink.keep = true;
+    sideFile.renamed = true;
     return true;
 }
 
