@@ -4,6 +4,7 @@
 #include "base/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
+#include "content/folder_ops.h"
 #include "content/zip_extractor.h"
 #include "base/step_log.h"
 #include "http/blocking_wait.h"
@@ -35,8 +36,8 @@ bool ApplyPackageWhole(const std::u16string& folder, const std::u16string& packa
     const fs::path side = Native(folder + u"/dashboard.new");
     const fs::path old = Native(folder + u"/dashboard.old");
     std::error_code error;
-    fs::remove_all(side, error);
-    fs::remove_all(old, error);
+    DeleteFolderTree(folder + u"/dashboard.new");
+    DeleteFolderTree(folder + u"/dashboard.old");
     // Links are copied as links; the extractor never writes through one.
     fs::copy(dashboard, side, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
     bool applied = !error;
@@ -55,8 +56,8 @@ bool ApplyPackageWhole(const std::u16string& folder, const std::u16string& packa
     } else {
         applied = false;
     }
-    fs::remove_all(side, error);
-    fs::remove_all(old, error);
+    DeleteFolderTree(folder + u"/dashboard.new");
+    DeleteFolderTree(folder + u"/dashboard.old");
     return applied;
 }
 
@@ -89,6 +90,14 @@ bool CContentManager::UpdateDashboard()
 
     // The operator goes in as it is: the service expects it unescaped.
     const std::u16string url = store.url + u"?op=" + config->operatorId + u"&platform=win";
+    // Packages carry no signature: over plain http anyone on the hotspot
+    // could replace the pages, and the log-in links on them.
+    if (!IsHttpsUrl(url)) {
+        LogStep(LogLevel::Warning, "dashboard-update",
+                "dashboard update from " + HostOf(url) + " refused: the package URL is not https; nothing fetched",
+                {{"NVX_URL_HOST", HostOf(url)}, {"NVX_RESULT", "not-https"}});
+        return false;
+    }
     HttpTarget target;
     target.ParseTarget(url);
     target.notModifiedThreshold = store.stamp;

@@ -25,6 +25,14 @@
 // it is not, -1 on failure.
 int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clock);
 
+// The whole update of the list file: fetches the list when it is newer,
+// checks it while reading it once (IsHotspotListFile) and keeps it as
+// "/data/hotspots1.csv". Returns the new stamp (> 0) when the file was
+// replaced, 0 when the server's list is not newer, -1 on failure; the
+// download "/data/hotspots.tmp" is gone afterwards in every case. The clock
+// sleeps between the looks at the request.
+int64_t UpdateHotspotListFile(const std::u16string& url, DateStamp stamp, IClock& clock);
+
 struct CMappedList;
 
 class CHotspotList {
@@ -67,18 +75,9 @@ public:
     // The searched letters of each record (SearchedLetters), in list order.
     std::vector<uint64_t> SearchedLettersInListOrder() const;
 
-    // Fetches the service's list into "/data/hotspots.tmp" when it is newer
-    // than stamp, reads it into this list and keeps a copy as
-    // "/data/hotspots1.csv". Returns the new stamp (> 0) when the list was
-    // replaced, 0 when the server's list is not newer, -1 on failure (the
-    // list is then read again from its files if it had been cleared). The
-    // clock sleeps between the looks at the request.
+    // UpdateHotspotListFile, then, when the list was replaced, the list
+    // read again from its files.
     int64_t Update(const std::u16string& url, DateStamp stamp, IClock& clock = SystemClock());
-    // Update's second half, after FetchHotspotList found serverStamp newer:
-    // reads "/data/hotspots.tmp" into this list and keeps it as
-    // "/data/hotspots1.csv". Returns serverStamp, or -1 when the file is no
-    // list or cannot be kept (the list is then loaded from its files).
-    int64_t InstallFetchedList(DateStamp serverStamp);
 
 private:
     static int OnCsvEvent(int event, const CsvField* field, void* context);

@@ -1,48 +1,98 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "base/paths.h"
 #include "base/text.h"
 #include "base/step_log.h"
 #include "finder/hotspot_list.h"
+#include "finder/list_check.h"
 #include "http/blocking_wait.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"
 #include "http/request_log.h"
+#include "platform/file_descriptor.h"
 #include "platform/whole_file.h"
 
 namespace {
 
-// About 170 bytes a hotspot: room for well over a million.
-constexpr uint64_t kMaxHotspotListBytes = 256 << 20;
+// The service's list runs to a few thousand hotspots of about 170 bytes
+// each, well under 2 MiB; 32 MiB holds some 190,000 of them, room for the
+// list to grow tenfold and more, while bounding what a hostile server can
+// make the helper store and read as root.
+constexpr uint64_t kMaxHotspotListBytes = 32 << 20;
 
-// Replaces the updated list as a whole or not at all: a copy cut short
-// must never stand in for the list, nor be reported as the new list.
-bool ReplaceUpdatedList(const std::filesystem::path& source, const std::filesystem::path& target)
-{
-    std::ifstream in(source, std::ios::binary);
-    if (!in)
-        return false;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return WriteFileWhole(target, bytes, 0644);
-}
+constexpr char16_t kDownloadFile[] = u"/data/hotspots.tmp";
+constexpr char16_t kUpdatedFile[] = u"/data/hotspots1.csv";
 
 std::filesystem::path NativePath(const std::u16string& path)
 {
     return std::filesystem::path(ToUtf8(path));
 }
 
+// The checked download becomes the updated list whole: flushed, then
+// renamed over it, so no copy is ever made and a kill leaves one or the
+// other.
+bool KeepAsUpdatedList(const std::filesystem::path& download, const std::filesystem::path& updated)
+{
+    const Fd file(::open(download.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    return file.Get() >= 0 && ::fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::fchmod(file.Get(), 0644) == 0 && ::fsync(file.Get()) == 0 && RenameDurably(download, updated);
+}
+
+// Installs the download of a newer list: the new stamp, or -1 when it is
+// no list or cannot be kept.
+int64_t InstallFetchedList(DateStamp serverStamp)
+{
+    const std::u16string folder = GetExeFolder();
+    // A body without one complete record (an error page, a line of text
+    // that reads as a header) would empty the finder and advance the stamp,
+    // so the next update would find nothing newer: no list at all.
+    const bool isList = IsHotspotListFile(ToUtf8(folder + kDownloadFile));
+    if (!isList || !KeepAsUpdatedList(NativePath(folder + kDownloadFile), NativePath(folder + kUpdatedFile))) {
+        LogStep(LogLevel::Warning, "list-update",
+                isList ? "hotspot list refused: data/hotspots1.csv cannot be written"
+                       : "hotspot list refused: the download is not a list with at least one hotspot",
+                {{"NVX_RESULT", isList ? "write-failed" : "not-a-list"}});
+        return -1;
+    }
+    LogStep(LogLevel::Notice, "list-update", "hotspot list installed", {{"NVX_RESULT", "installed"}});
+    return serverStamp;
+}
+
 }  // namespace
+
+int64_t UpdateHotspotListFile(const std::u16string& url, DateStamp stamp, IClock& clock)
+{
+    const int64_t fetched = FetchHotspotList(url, stamp, clock);
+    const int64_t result = fetched > 0 ? InstallFetchedList(fetched) : fetched;
+    // Whatever the outcome, no download stays behind.
+    std::error_code error;
+    std::filesystem::remove(NativePath(GetExeFolder() + kDownloadFile), error);
+    return result;
+}
 
 int64_t CHotspotList::Update(const std::u16string& url, DateStamp stamp, IClock& clock)
 {
-    const int64_t fetched = FetchHotspotList(url, stamp, clock);
-    return fetched > 0 ? InstallFetchedList(fetched) : fetched;
+    const int64_t result = UpdateHotspotListFile(url, stamp, clock);
+    if (result > 0) {
+        Clear();
+        Load();
+    }
+    return result;
 }
 
 int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clock)
 {
+    // What is fetched becomes the finder's list: over TLS only.
+    if (!IsHttpsUrl(url)) {
+        LogStep(LogLevel::Warning, "list-update",
+                "hotspot list update from " + HostOf(url) + " refused: the list URL is not https; nothing fetched",
+                {{"NVX_URL_HOST", HostOf(url)}, {"NVX_RESULT", "not-https"}});
+        return -1;
+    }
     HttpTarget target;
     target.ParseTarget(url);
     target.notModifiedThreshold = stamp;
@@ -54,7 +104,7 @@ int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clo
         fields.push_back({"NVX_RESULT", result});
         LogStep(level, "list-update", "hotspot list update from " + HostOf(target) + ": " + what, std::move(fields));
     };
-    if (!manager.Connect(target, 0) || !manager.Get(GetExeFolder() + u"/data/hotspots.tmp")) {
+    if (!manager.Connect(target, 0) || !manager.Get(GetExeFolder() + kDownloadFile)) {
         manager.Close();
         tell(LogLevel::Warning, "the request cannot be started", "not-started");
         return -1;
@@ -71,29 +121,4 @@ int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clo
     }
     tell(LogLevel::Info, "the list is the latest (or the server sent no date)", "latest");
     return 0;
-}
-
-int64_t CHotspotList::InstallFetchedList(DateStamp serverStamp)
-{
-    const std::u16string folder = GetExeFolder();
-    const std::u16string updatedFile = folder + u"/data/hotspots1.csv";
-    const std::u16string downloadFile = folder + u"/data/hotspots.tmp";
-
-    Clear();
-    // A body without one complete record (an error page, a line of text
-    // that reads as a header) would empty the finder and advance the stamp,
-    // so the next update would find nothing newer: no list at all.
-    const bool isList = ReadFile(downloadFile) == CSV_OK && !Records().empty();
-    if (!isList || !ReplaceUpdatedList(NativePath(downloadFile), NativePath(updatedFile))) {
-        LogStep(LogLevel::Warning, "list-update",
-                isList ? "hotspot list refused: data/hotspots1.csv cannot be written"
-                       : "hotspot list refused: the download is not a list with at least one hotspot",
-                {{"NVX_RESULT", isList ? "write-failed" : "not-a-list"}});
-        Load();
-        return -1;
-    }
-    LogStep(LogLevel::Notice, "list-update",
-            "hotspot list installed: " + std::to_string(Records().size()) + " hotspots",
-            {{"NVX_RESULT", "installed"}, {"NVX_HOTSPOTS", std::to_string(Records().size())}});
-    return serverStamp;
 }

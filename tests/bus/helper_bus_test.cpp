@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -247,6 +249,22 @@ TEST_F(HelperBusTest, ALinkToAnotherHostOrOverHttpIsRefusedWithNothingSent)
     EXPECT_THAT(Requests(), Not(HasSubstr("/sso/")));
 }
 
+TEST_F(HelperBusTest, PlainHttpSingleSignOnPackageAndListAreRefusedWithNothingSent)
+{
+    Build();
+    parts.ConfigureOverPlainHttp();
+    StartBusWithActivation();
+
+    // As the window shows them: 117 for the log-in, nothing for the
+    // dashboard, 115 for the list.
+    EXPECT_EQ(client->LogIn(kBssid, keepGoing).outcome, LoginOutcome::NotStarted);
+    EXPECT_FALSE(client->UpdateDashboard());
+    EXPECT_EQ(client->UpdateHotspotList(), -1);
+    EXPECT_EQ(Requests(), "");
+    EXPECT_FALSE(fs::exists(Installation() / "data/dblocal.zip"));
+    EXPECT_FALSE(fs::exists(Installation() / "data/hotspots.tmp"));
+}
+
 TEST_F(HelperBusTest, OversizedAndMalformedArgumentsGetErrorsAndTheHelperGoesOn)
 {
     Build();
@@ -366,6 +384,62 @@ protected:
     std::unique_ptr<PolkitPeer> polkit;
     ChildProcess process;
 };
+
+// The shipped pages, their portal's address turned into the simulator's,
+// as the installed dashboard holds them.
+void InstallShippedPages(const fs::path& dashboard, const std::string& portal)
+{
+    for (const char* page : {"links.htm", "partners.htm"}) {
+        std::ifstream in(fs::path(NVX_SOURCE_DIR) / "resources/dashboard/html" / page, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ReplaceAll(text, "https://portal.nuvella.example", portal);
+        fs::create_directories(dashboard / "html");
+        std::ofstream(dashboard / "html" / page, std::ios::binary) << text;
+    }
+}
+
+TEST_F(HelperOfAnotherUserTest, OnlyTheInstalledPagesLinksLogInAndOnlyToTheirServer)
+{
+    Build();
+    const std::string portal = "https://localhost:" + std::to_string(parts.simulator.HttpsPort());
+    InstallShippedPages(Installation() / "dashboard", portal);
+    StartHelperAsAnotherUser({kLoginAction});
+    client = std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+
+    // Every template link of the shipped pages, as written there and as
+    // the engine hands it over (escaped), logs in.
+    const std::vector<std::string> genuine = {
+        portal + "/sso/link|user=<%USER%>&pwd=<%PWD%>",
+        portal + "/sso/link|user=<%USER%>&pwd=<%PWD%>&to=partners",
+        portal + "/sso/link%7Cuser=%3C%USER%%3E&pwd=%3C%PWD%%3E&to=partners",
+    };
+    for (const std::string& link : genuine) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(parts.simulator.Reset());
+        const LoginAnswer answer = client->LinkLogIn(FromUtf8(link), kBssid, keepGoing);
+        EXPECT_EQ(answer.outcome, LoginOutcome::Accepted);
+        EXPECT_THAT(ToUtf8(answer.redirect), HasSubstr("/portal/"));
+        EXPECT_THAT(Requests(), HasSubstr("POST /sso/link\tuser=" + std::string(kSessionUser)));
+    }
+
+    // A caller's own path, port or body reaches no server.
+    const std::string otherPort = "https://localhost:" + std::to_string(parts.simulator.HttpPort());
+    const std::vector<std::string> forged = {
+        portal + "/whatever|p=<%PWD%>",
+        otherPort + "/sso/link|user=<%USER%>&pwd=<%PWD%>",
+        portal + "/sso/link|comment=<%USER%>:<%PWD%>",
+        portal + "/sso/link|user=<%USER%>&pwd=<%PWD%>&copy=<%PWD%>",
+        portal + "/sso/link/../steal|user=<%USER%>&pwd=<%PWD%>",
+        parts.simulator.HttpUrl("/sso/link") + "|user=<%USER%>&pwd=<%PWD%>",
+        "https://127.0.0.1:" + std::to_string(parts.simulator.HttpsPort()) + "/sso/link|user=<%USER%>&pwd=<%PWD%>",
+    };
+    for (const std::string& link : forged) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(parts.simulator.Reset());
+        EXPECT_EQ(client->LinkLogIn(FromUtf8(link), kBssid, keepGoing).outcome, LoginOutcome::NotLoginLink);
+        EXPECT_EQ(Requests(), "");
+    }
+}
 
 TEST_F(HelperOfAnotherUserTest, EachActionRunsOnlyWhenPolkitAllowsIt)
 {

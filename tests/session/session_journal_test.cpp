@@ -67,16 +67,18 @@ TEST_F(SessionJournalTest, EachRoadTellsItsSteps)
          {"test server not reachable: no answer in time [NVX_STEP=probe NVX_URL_HOST=127.0.0.1 NVX_RESULT=timeout]",
           "status: Offline"}},
         {"dashboard update refused", {}, "dashboard", "body=garbage", false, true, {},
-         {"dashboard update from 127.0.0.1: package refused", "NVX_STEP=dashboard-update", "NVX_HTTP_STATUS=200",
+         {"dashboard update from localhost: package refused", "NVX_STEP=dashboard-update", "NVX_HTTP_STATUS=200",
           "NVX_RESULT=refused", "status: Online"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Build(c.setup);
-        if (!c.wrongPassword.empty())
+        if (!c.wrongPassword.empty()) {
             ASSERT_TRUE(SaveCredentials(kCredentialsKeyPath, FromUtf8(kUser), c.wrongPassword));
-        if (!c.endpoint.empty())
+        }
+        if (!c.endpoint.empty()) {
             ASSERT_TRUE(simulator.Set(c.endpoint, c.settings));
+        }
         if (c.unknownCa) {
             content.GetConfig()->testServerUrl = FromUtf8(simulator.HttpsUrl("/test"));
             Installation().Write("settings.ini", "usageReportServer=localhost\n");

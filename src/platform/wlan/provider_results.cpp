@@ -59,6 +59,19 @@ uint16_t* NewWideText(std::string_view utf8)
     return text;
 }
 
+uint32_t HandOutProfile(std::string_view xml, uint16_t** profileXml, uint32_t* flags, uint32_t* grantedAccess)
+{
+    uint16_t* text = NewWideText(xml);
+    if (!text)
+        return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
+    *profileXml = text;
+    if (flags)
+        *flags = 0;
+    if (grantedAccess)
+        *grantedAccess = NVXWLAN_WRITE_ACCESS;
+    return NVXWLAN_ERROR_SUCCESS;
+}
+
 WLAN_INTERFACE_INFO_LIST* NewInterfaceList(std::size_t count)
 {
     const std::size_t extra = count == 0 ? 0 : count - 1;

@@ -43,8 +43,10 @@
 #include "platform/wlan/networkmanager/interface_description.h"
 #include "platform/wlan/networkmanager/network_manager_client.h"
 #include "platform/wlan/networkmanager/secure_connection.h"
+#include "platform/wlan/networkmanager/secure_connection_writer.h"
 #include "platform/wlan/networkmanager/secure_profile.h"
 #include "platform/wlan/nvxwlan.h"
+#include "platform/wlan/provider_arguments.h"
 #include "platform/wlan/provider_location.h"
 #include "platform/wlan/provider_results.h"
 
@@ -216,23 +218,6 @@ void ParseBssid(const char* text, uint8_t (&bssid)[6])
         std::memcpy(bssid, parsed, sizeof bssid);
 }
 
-// Our connections of that name; with an interface, only the one bound to it.
-std::vector<NMRemoteConnection*> OwnConnections(NMClient* objects, const std::string& name,
-                                                const std::string* interfaceName)
-{
-    std::vector<NMRemoteConnection*> found;
-    const GPtrArray* connections = nm_client_get_connections(objects);
-    for (guint i = 0; connections && i < connections->len; ++i) {
-        auto* connection = NM_CONNECTION(connections->pdata[i]);
-        const char* id = nm_connection_get_id(connection);
-        const char* boundTo = nm_connection_get_interface_name(connection);
-        if (id && name == id && IsOwnConnection(connection) &&
-            (!interfaceName || (boundTo && *interfaceName == boundTo)))
-            found.push_back(NM_REMOTE_CONNECTION(connection));
-    }
-    return found;
-}
-
 // Our connection of that name bound to the device's interface.
 NMRemoteConnection* FindConnection(NMClient* objects, NMDeviceWifi* device, const std::string& name)
 {
@@ -279,8 +264,8 @@ bool CanBecomeConnection(const SecureNetworkProfile& profile, const std::string&
     standIn.identity = "user";
     char* uuid = nm_utils_uuid_generate();
     uint32_t error = 0;
-    const bool built =
-        BuildSecureConnection(profile, interfaceName, uuid, SecureNetworkCaFile(), standIn, "", error) != nullptr;
+    const bool built = BuildSecureConnection(profile, interfaceName, uuid, SecureNetworkCaFile(ProviderFolder()),
+                                             standIn, "", error) != nullptr;
     g_free(uuid);
     return built;
 }
@@ -293,8 +278,9 @@ uint32_t WlanOpenHandle(uint32_t dwClientVersion, void* pReserved, uint32_t* pdw
                         void** phClientHandle)
 {
     return Guarded([&] {
-        if (dwClientVersion < 1 || dwClientVersion > 2 || pReserved || !pdwNegotiatedVersion || !phClientHandle)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error =
+                CheckOpenHandleArguments(dwClientVersion, pReserved, pdwNegotiatedVersion, phClientHandle))
+            return error;
         const auto opening = NetworkManagerClient::Clock::now();
         uint32_t error = 0;
         std::shared_ptr<NetworkManagerClient> client = CurrentClient(CallBound(), error);
@@ -313,19 +299,14 @@ uint32_t WlanOpenHandle(uint32_t dwClientVersion, void* pReserved, uint32_t* pdw
 
 uint32_t WlanCloseHandle(void* hClientHandle, void* pReserved)
 {
-    return Guarded([&] {
-        if (pReserved)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
-        return OpenHandles().erase(reinterpret_cast<std::uintptr_t>(hClientHandle)) ? NVXWLAN_ERROR_SUCCESS
-                                                                                    : NVXWLAN_ERROR_INVALID_HANDLE;
-    });
+    return Guarded([&] { return CloseClientHandle(OpenHandles(), hClientHandle, pReserved); });
 }
 
 uint32_t WlanEnumInterfaces(void* hClientHandle, void* pReserved, WLAN_INTERFACE_INFO_LIST** ppInterfaceList)
 {
     return Guarded([&] {
-        if (pReserved || !ppInterfaceList)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error = CheckEnumInterfacesArguments(pReserved, ppInterfaceList))
+            return error;
         OpenClient* open = FindClient(hClientHandle);
         if (!open)
             return NVXWLAN_ERROR_INVALID_HANDLE;
@@ -346,10 +327,8 @@ uint32_t WlanQueryInterface(void* hClientHandle, const uint8_t* pInterfaceGuid, 
                             uint32_t* pdwDataSize, void** ppData, uint32_t* pWlanOpcodeValueType)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || pReserved || !pdwDataSize || !ppData)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
-        if (OpCode != wlan_intf_opcode_current_connection)
-            return NVXWLAN_ERROR_NOT_SUPPORTED;
+        if (const uint32_t error = CheckQueryInterfaceArguments(pInterfaceGuid, OpCode, pReserved, pdwDataSize, ppData))
+            return error;
         return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
             NMAccessPoint* accessPoint = nm_device_wifi_get_active_access_point(target.device);
             if (!accessPoint)
@@ -373,9 +352,8 @@ uint32_t WlanSetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, uint
                         uint32_t bOverwrite, void* pReserved, uint32_t* pdwReasonCode)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || !strProfileXml || pReserved || !pdwReasonCode)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
-        *pdwReasonCode = NVXWLAN_REASON_CODE_SUCCESS;
+        if (const uint32_t error = CheckSetProfileArguments(pInterfaceGuid, strProfileXml, pReserved, pdwReasonCode))
+            return error;
         return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
             std::optional<SecureNetworkProfile> profile = ParseSecureNetworkProfile(Utf8Argument(strProfileXml));
             if (!profile || !CanBecomeConnection(*profile, InterfaceName(target.device))) {
@@ -402,22 +380,15 @@ uint32_t WlanGetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, cons
                         void* pReserved, uint16_t** pstrProfileXml, uint32_t* pdwFlags, uint32_t* pdwGrantedAccess)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || !strProfileName || pReserved || !pstrProfileXml)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error = CheckGetProfileArguments(pInterfaceGuid, strProfileName, pReserved, pstrProfileXml))
+            return error;
         return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
             NMRemoteConnection* connection =
                 FindConnection(target.objects, target.device, Utf8Argument(strProfileName));
             if (!connection)
                 return NVXWLAN_ERROR_NOT_FOUND;
-            uint16_t* text = NewWideText(DescribeAsProfileDocument(NM_CONNECTION(connection)));
-            if (!text)
-                return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
-            *pstrProfileXml = text;
-            if (pdwFlags)
-                *pdwFlags = 0;
-            if (pdwGrantedAccess)
-                *pdwGrantedAccess = NVXWLAN_WRITE_ACCESS;
-            return NVXWLAN_ERROR_SUCCESS;
+            return HandOutProfile(DescribeAsProfileDocument(NM_CONNECTION(connection)), pstrProfileXml, pdwFlags,
+                                  pdwGrantedAccess);
         });
     });
 }
@@ -426,8 +397,8 @@ uint32_t WlanDeleteProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, c
                            void* pReserved)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || !strProfileName || pReserved)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error = CheckDeleteProfileArguments(pInterfaceGuid, strProfileName, pReserved))
+            return error;
         return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
             const std::string name = Utf8Argument(strProfileName);
             const auto pending = FindPending(*target.open, pInterfaceGuid, name);
@@ -447,8 +418,9 @@ uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInter
                                       const uint16_t* strEapXmlUserData, void* pReserved)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || !strProfileName || !strEapXmlUserData || !*strEapXmlUserData || pReserved)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error =
+                CheckSetProfileEapXmlUserDataArguments(pInterfaceGuid, strProfileName, strEapXmlUserData, pReserved))
+            return error;
         return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
             OpenClient& open = *target.open;
             // A connection already in NetworkManager has its own EAP
@@ -464,18 +436,9 @@ uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInter
             }
             if (!credentials)
                 return NVXWLAN_ERROR_BAD_PROFILE;
-            NMRemoteConnection* existing = FindConnection(target.objects, target.device, pending->profile.name);
-            char* newUuid = existing ? nullptr : nm_utils_uuid_generate();
-            const std::string uuid = existing ? nm_connection_get_uuid(NM_CONNECTION(existing)) : newUuid;
-            g_free(newUuid);
-            uint32_t error = 0;
-            const GVariantPointer settings =
-                BuildSecureConnection(pending->profile, InterfaceName(target.device), uuid, SecureNetworkCaFile(),
-                                      *credentials, open.account, error);
-            if (!settings)
-                return error;
-            error = existing ? open.client->UpdateConnection(existing, settings.get())
-                             : open.client->AddConnection(settings.get(), NM_SETTINGS_ADD_CONNECTION2_FLAG_TO_DISK);
+            const uint32_t error =
+                WriteSecureConnection(*open.client, pending->profile, InterfaceName(target.device),
+                                      SecureNetworkCaFile(ProviderFolder()), *credentials, open.account);
             if (error == NVXWLAN_ERROR_SUCCESS)
                 open.pending.erase(pending);
             return error;
