@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -417,10 +418,17 @@ OpenFinder& Finder(size_t rows, bool cached = true)
     if (!finder) {
         finder = std::make_unique<OpenFinder>();
         PointProgramInto(rows);
-        if (cached)
-            LoadThroughCache(finder->list, CacheFile(rows));
-        else
+        if (cached) {
+            // The first read writes the cache, the next maps it.
+            for (int read = 0; read < 2 && !finder->list.FromCache(); ++read)
+                LoadThroughCache(finder->list, CacheFile(rows));
+            if (!finder->list.FromCache()) {
+                std::fprintf(stderr, "the list's cache was not used\n");
+                std::exit(1);
+            }
+        } else {
             finder->list.Load();
+        }
         SetExePathForTesting({});
         const size_t before = g_liveBytes;
         finder->view.Reload();
