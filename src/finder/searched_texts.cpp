@@ -85,8 +85,14 @@ __m128i FoldSixteen(__m128i bytes)
 template <bool foldText>
 const char* FindPattern(const char* at, const char* end, const std::string& pattern)
 {
+    // A word is short: a loop of its own beats a call to memcmp.
     const auto equal = [](const char* text, const char* folded, size_t count) {
-        return foldText ? EqualFolded(text, folded, count) : std::memcmp(text, folded, count) == 0;
+        if (foldText)
+            return EqualFolded(text, folded, count);
+        for (size_t i = 0; i < count; ++i)
+            if (text[i] != folded[i])
+                return false;
+        return true;
     };
     const size_t m = pattern.size();
     if (static_cast<size_t>(end - at) < m)
