@@ -94,10 +94,12 @@ TEST_F(HotspotUpdateTest, NoStampYetInstallsTheServedList)
     EXPECT_TRUE(Exists("data/hotspots1.csv"));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// The address sanitizer keeps freed memory back, and the thread sanitizer's
+// shadow of the heap grows with it: the peak is not measured under either.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerTakesMemory = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizerTakesMemory = false;
 #endif
 
 // The process's peak resident memory so far, in bytes.
@@ -146,9 +148,7 @@ TEST_F(HotspotUpdateTest, ListsAreJudgedInBoundedMemoryAndTheCapHolds)
         EXPECT_EQ(Exists("data/hotspots1.csv"), c.taken);
         EXPECT_FALSE(Exists("data/hotspots.tmp"));
         // The read holds one part of a MiB; nothing near the list's size.
-        // The address sanitizer keeps freed memory back, so it is not
-        // measured there.
-        if (!kAddressSanitizer) {
+        if (!kSanitizerTakesMemory) {
             EXPECT_LT(grown, uint64_t{8} << 20) << "the peak grew by " << grown << " bytes";
         }
         service.Stop();
