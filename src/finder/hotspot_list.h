@@ -20,19 +20,6 @@
 #include "finder/text_arena.h"
 #include "http/clock.h"
 
-// Update's first half: fetches the service's list into "/data/hotspots.tmp"
-// when it is newer than stamp. Returns the server's stamp when it is, 0 when
-// it is not, -1 on failure.
-int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clock);
-
-// The whole update of the list file: fetches the list when it is newer,
-// checks it while reading it once (IsHotspotListFile) and keeps it as
-// "/data/hotspots1.csv". Returns the new stamp (> 0) when the file was
-// replaced, 0 when the server's list is not newer, -1 on failure; the
-// download "/data/hotspots.tmp" is gone afterwards in every case. The clock
-// sleeps between the looks at the request.
-int64_t UpdateHotspotListFile(const std::u16string& url, DateStamp stamp, IClock& clock);
-
 struct CMappedList;
 
 class CHotspotList {
@@ -75,8 +62,8 @@ public:
     // The searched letters of each record (SearchedLetters), in list order.
     std::vector<uint64_t> SearchedLettersInListOrder() const;
 
-    // UpdateHotspotListFile, then, when the list was replaced, the list
-    // read again from its files.
+    // UpdateHotspotListFile (finder/list_download.h), then, when the list
+    // was replaced, the list read again from its files.
     int64_t Update(const std::u16string& url, DateStamp stamp, IClock& clock = SystemClock());
 
 private:

@@ -13,6 +13,7 @@
 #include "finder/hotspot_list.h"
 #include "finder/list_cache.h"
 #include "finder/list_check.h"
+#include "finder/list_download.h"
 #include "finder/update_command.h"
 #include "hotspot_rows.h"
 #include "support/local_privileged.h"
@@ -51,6 +52,14 @@ protected:
     HotspotUpdateTest() { clock.realSleep = std::chrono::milliseconds(20); }
 
     bool Exists(const char* relative) const { return fs::exists(installation.Path() / relative); }
+    // A download's private file is left in "data".
+    bool DownloadLeft() const
+    {
+        for (const auto& entry : fs::directory_iterator(installation.Path() / "data"))
+            if (entry.path().filename().string().starts_with("hotspots-"))
+                return true;
+        return false;
+    }
 
     TestInstallation installation;
     ServiceSimulator service;
@@ -64,7 +73,7 @@ TEST_F(HotspotUpdateTest, EqualStampDownloadsNothing)
     StartService();
     list.Load();
     EXPECT_EQ(Update(kServedStamp), 0);
-    EXPECT_FALSE(Exists("data/hotspots.tmp"));
+    EXPECT_FALSE(DownloadLeft());
     EXPECT_FALSE(Exists("data/hotspots1.csv"));
     EXPECT_EQ(list.Records().size(), 2u);  // the installed list, untouched
 }
@@ -78,7 +87,7 @@ TEST_F(HotspotUpdateTest, OneSecondNewerReplacesTheList)
     EXPECT_EQ(list.Records().size(), 3u);
     // The checked download became the updated list; none stays behind.
     EXPECT_TRUE(Exists("data/hotspots1.csv"));
-    EXPECT_FALSE(Exists("data/hotspots.tmp"));
+    EXPECT_FALSE(DownloadLeft());
     EXPECT_FALSE(Exists("data/hotspots1.csv.part"));
 
     // The next opening reads the same list.
@@ -146,7 +155,7 @@ TEST_F(HotspotUpdateTest, ListsAreJudgedInBoundedMemoryAndTheCapHolds)
         const uint64_t grown = PeakMemory() - before;
         EXPECT_EQ(result > 0, c.taken);
         EXPECT_EQ(Exists("data/hotspots1.csv"), c.taken);
-        EXPECT_FALSE(Exists("data/hotspots.tmp"));
+        EXPECT_FALSE(DownloadLeft());
         // The read holds one part of a MiB; nothing near the list's size.
         if (!kSanitizerTakesMemory) {
             EXPECT_LT(grown, uint64_t{8} << 20) << "the peak grew by " << grown << " bytes";
@@ -210,6 +219,7 @@ TEST_P(HotspotUpdateFailures, LeaveBothListFilesAsTheyWere)
     EXPECT_EQ(installation.Read("data/hotspots.csv"), kTestHotspotsCsv);
     ASSERT_EQ(list.Records().size(), 1u);
     EXPECT_EQ(list.Records()[0].LocationName(), u"Earlier Update");
+    EXPECT_FALSE(DownloadLeft());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -343,7 +353,7 @@ TEST_F(HotspotUpdateCommandTest, TheNewListReadOnAnotherThreadMakesItsCacheAndIs
     EXPECT_EQ(view.RowCount(), 3u);
     EXPECT_EQ(list.Records().size(), 3u);
     EXPECT_TRUE(Exists("data/hotspots1.csv"));
-    EXPECT_FALSE(Exists("data/hotspots.tmp"));
+    EXPECT_FALSE(DownloadLeft());
 
     // The cache is the new list's, and the next read takes it.
     const auto key = ReadListFileKey((installation.Path() / "data/hotspots1.csv").string());
