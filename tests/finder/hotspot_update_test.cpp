@@ -15,6 +15,7 @@
 #include "finder/list_check.h"
 #include "finder/list_download.h"
 #include "finder/update_command.h"
+#include "platform/curl_library.h"
 #include "hotspot_rows.h"
 #include "support/local_privileged.h"
 #include "support/fake_clock.h"
@@ -145,6 +146,8 @@ TEST_F(HotspotUpdateTest, ListsAreJudgedInBoundedMemoryAndTheCapHolds)
         {"30 MiB, under the cap", size_t{30} << 20, true},
         {"40 MiB, over the cap", size_t{40} << 20, false},
     };
+    // The HTTP library is loaded by the first request: its pages are not the list's.
+    ASSERT_NE(LoadCurlLibrary(), nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteListOfSize(installation.Path() / "served.csv", c.bytes);
