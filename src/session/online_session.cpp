@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "app/message_box.h"
 #include "app/paused_call.h"
@@ -97,6 +98,7 @@ void COnlineSession::OnTimer(int id)
     }
     switch (id) {
     case TIMER_CHECK: CheckConnection(); break;
+    case TIMER_WATCH: WatchConnection(); break;
     case TIMER_LOGIN_RESULT: OnLoginResultTimer(); break;
     case TIMER_CHECK_RESULT:
     case TIMER_CHECK_RESULT_LAST: OnCheckResult(id); break;
@@ -113,26 +115,9 @@ void COnlineSession::CheckConnection()
         parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
         return;
     }
-    // The service may hang until the binding's bound. A quick answer holds
-    // the window as a plain call would, so the check every 5 s shows
-    // nothing; a slow one becomes the window's wait and paints. One
-    // operation says both what is connected and whether the service is there.
     WlanConnectionInfo found;
     bool serviceReached = false;
-    bool connected = false;
-    {
-        std::optional<WaitScope> wait;
-        std::chrono::milliseconds waited{0};
-        connected = RunWhilePausing([&] { return parts_.wlan.QueryCurrentConnection(found, &serviceReached); },
-                                    [&] {
-                                        waited += kPausedCallSlice;
-                                        if (waited < kSlowCheckAfter)
-                                            return;
-                                        if (!wait)
-                                            wait.emplace(parts_.window);
-                                        parts_.window.KeepAlive();
-                                    });
-    }
+    const bool connected = ReadConnection(found, serviceReached);
     if (!connected) {
         if (serviceReached)
             Tell(LogLevel::Notice, "connection", "no wireless connection", {{"NVX_RESULT", "no-connection"}});
@@ -161,8 +146,126 @@ void COnlineSession::CheckConnection()
         parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
         return;
     }
+    // A check of the Part's own, due while online, takes the watch's place.
+    parts_.timers.KillTimer(TIMER_WATCH);
     SetSessionStatus(Checking);
     parts_.timers.SetTimer(TIMER_CHECK_RESULT, kLookDelayMs);
+}
+
+bool COnlineSession::ReadConnection(WlanConnectionInfo& found, bool& serviceReached)
+{
+    // The service may hang until the binding's bound. A quick answer holds
+    // the window as a plain call would, so the check every 5 s shows
+    // nothing; a slow one becomes the window's wait and paints. One
+    // operation says both what is connected and whether the service is there.
+    std::optional<WaitScope> wait;
+    std::chrono::milliseconds waited{0};
+    return RunWhilePausing([&] { return parts_.wlan.QueryCurrentConnection(found, &serviceReached); },
+                           [&] {
+                               waited += kPausedCallSlice;
+                               if (waited < kSlowCheckAfter)
+                                   return;
+                               if (!wait)
+                                   wait.emplace(parts_.window);
+                               parts_.window.KeepAlive();
+                           });
+}
+
+void COnlineSession::CheckAgainLater()
+{
+    parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
+}
+
+bool COnlineSession::StepUnderWay() const
+{
+    return httpManager_.HoldsRequest() || loginCall_.Pending() ||
+           parts_.timers.IsPending(TIMER_CHECK_RESULT) || parts_.timers.IsPending(TIMER_CHECK_RESULT_LAST) ||
+           parts_.timers.IsPending(TIMER_LOGIN_RESULT);
+}
+
+void COnlineSession::FollowNetwork()
+{
+    watchesSinceProbe_ = 0;
+    parts_.timers.SetTimer(TIMER_WATCH, kWatchDelayMs);
+}
+
+void COnlineSession::WatchConnection()
+{
+    if (!isOnline)
+        return;
+    WlanConnectionInfo found;
+    bool serviceReached = false;
+    if (!ReadConnection(found, serviceReached) || found.ssid != currentConnection.ssid) {
+        const bool gone = found.ssid.empty();
+        Tell(LogLevel::Notice, "connection",
+             gone ? "the wireless connection is gone" : "connected to another network: " + ConnectionText(found),
+             {{"NVX_RESULT", gone ? "connection-lost" : "other-network"}});
+        SetSessionStatus(Offline);
+        CheckAgainLater();
+        return;
+    }
+    if (found.apMac != currentConnection.apMac) {
+        Tell(LogLevel::Info, "connection", "roamed to another access point: " + ConnectionText(found),
+             {{"NVX_SSID", ToUtf8(found.ssid)}, {"NVX_BSSID", ToUtf8(found.apMac)}, {"NVX_RESULT", "roamed"}});
+        currentConnection = std::move(found);
+        StartQuietCheck("roam");
+        return;
+    }
+    if (++watchesSinceProbe_ >= kWatchesPerQuietProbe) {
+        StartQuietCheck("interval");
+        return;
+    }
+    parts_.timers.SetTimer(TIMER_WATCH, kWatchDelayMs);
+}
+
+void COnlineSession::StartQuietCheck(std::string_view why)
+{
+    if (!isOnline || StepUnderWay())
+        return;
+    parts_.timers.KillTimer(TIMER_WATCH);
+    const CClientConfig* config = parts_.content.GetConfig();
+    checkRequest_.ParseTarget(config ? config->testServerUrl : std::u16string());
+    if (!httpManager_.Connect(checkRequest_, INTERNET_FLAG_NO_AUTO_REDIRECT) || !httpManager_.Probe()) {
+        // Nothing was asked: the session stays as it is and asks later.
+        httpManager_.Close();
+        FollowNetwork();
+        return;
+    }
+    Tell(LogLevel::Info, "probe", "quiet check of the online session (" + std::string(why) + ")",
+         {{"NVX_URL_HOST", HostOf(checkRequest_)}, {"NVX_REASON", std::string(why)}});
+    quietCheck_ = true;
+    parts_.timers.SetTimer(TIMER_CHECK_RESULT, kLookDelayMs);
+}
+
+void COnlineSession::OnResume()
+{
+    Tell(LogLevel::Info, "connection", "resumed from suspend");
+    StartQuietCheck("resume");
+}
+
+void COnlineSession::OnConnectivity(NetworkConnectivity connectivity)
+{
+    const bool changed = connectivity != connectivity_;
+    connectivity_ = connectivity;
+    if (changed && (connectivity == NetworkConnectivity::Portal || connectivity == NetworkConnectivity::Limited))
+        StartQuietCheck(connectivity == NetworkConnectivity::Portal ? "portal" : "limited");
+}
+
+void COnlineSession::OnConnectNow()
+{
+    Tell(LogLevel::Info, "status", "Connect Now");
+    if (workOffline) {
+        workOffline = false;
+        parts_.window.SetWorkOfflineCheck(false);
+    }
+    if (isOnline) {
+        StartQuietCheck("connect-now");
+        return;
+    }
+    if (StepUnderWay())
+        return;
+    parts_.timers.KillTimer(TIMER_CHECK);
+    CheckConnection();
 }
 
 void COnlineSession::OnCheckResult(int id)
@@ -177,19 +280,24 @@ void COnlineSession::OnCheckResult(int id)
              std::string(reachable ? "test server reachable: " : "test server not reachable: ") +
                  RequestOutcome(httpManager_, reachable),
              std::move(fields));
-        if (reachable) {
+        const bool quiet = std::exchange(quietCheck_, false);
+        if (reachable && quiet) {
+            // Still online: nothing on screen changes, nothing is reported.
+            FollowNetwork();
+        } else if (reachable) {
             BeginLogin();
         } else {
             SetSessionStatus(Offline);
-            parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
+            CheckAgainLater();
         }
         return;
     }
     if (id == TIMER_CHECK_RESULT_LAST) {
         Tell(LogLevel::Notice, "probe", "test server not reachable: no answer in time",
              {{"NVX_URL_HOST", HostOf(checkRequest_)}, {"NVX_RESULT", "timeout"}});
+        quietCheck_ = false;
         SetSessionStatus(Offline);
-        parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
+        CheckAgainLater();
     } else {
         parts_.timers.SetTimer(TIMER_CHECK_RESULT_LAST, kLookDelayMs);
     }
@@ -271,6 +379,8 @@ void COnlineSession::SetSessionStatus(int state)
         StopRequest();
         httpManager_.Close();
         loginCall_.GiveUp();
+        quietCheck_ = false;
+        parts_.timers.KillTimer(TIMER_WATCH);
         SetStatus(kStatusOffline);
         if (isOnline) {
             if (parts_.browser)
@@ -312,6 +422,7 @@ void COnlineSession::SetSessionStatus(int state)
             ShowPage(*parts_.browser, kOnlinePage);
         isOnline = true;
         parts_.window.RepaintStatus(isOnline);
+        FollowNetwork();
         break;
     }
     default: break;

@@ -15,6 +15,7 @@
 #include "session/repeat_gate.h"
 #include "session/session_window.h"
 #include "session/window_timers.h"
+#include "wlan/network_connectivity.h"
 #include "wlan/wlan_connection_info.h"
 
 class CContentManager;
@@ -40,6 +41,11 @@ inline constexpr std::u16string_view kStatusLoginFailed = u"Log-in failed";
 inline constexpr int kFirstCheckDelayMs = 1000;
 inline constexpr int kCheckAgainDelayMs = 5000;
 inline constexpr int kLookDelayMs = 3000;
+// While online the connection is looked at this often (a read of the kept
+// NetworkManager client, no traffic), and every this many looks the test
+// server is probed quietly, to notice a portal session that ended.
+inline constexpr int kWatchDelayMs = 3000;
+inline constexpr int kWatchesPerQuietProbe = 100;
 
 // What the session works with; none of it is owned.
 struct SessionParts {
@@ -71,6 +77,12 @@ public:
     void OnWorkOffline();
     // History > "Home".
     void OnHome();
+    // File > "Connect Now": the check at once, Work Offline switched off.
+    void OnConnectNow();
+
+    // The network's own events, while the session follows it.
+    void OnResume();
+    void OnConnectivity(NetworkConnectivity connectivity);
 
     void BeginLogin();
     void OnLoginResultTimer();
@@ -89,6 +101,18 @@ public:
 private:
     void CheckConnection();
     void OnCheckResult(int id);
+    // A check, log-in or the Online step is under way.
+    bool StepUnderWay() const;
+    // Reads the connected network; serviceReached tells a WLAN service
+    // that answered from one that is missing.
+    bool ReadConnection(WlanConnectionInfo& found, bool& serviceReached);
+    // While online: the connection gone or changed, or a quiet check due.
+    void WatchConnection();
+    void FollowNetwork();
+    // Probes the test server without a word on screen; only an answer other
+    // than 200 takes the session offline.
+    void StartQuietCheck(std::string_view why);
+    void CheckAgainLater();
     void StopRequest();
     void SetStatus(std::u16string_view text);
     void ShowMessage(int textId);
@@ -110,4 +134,8 @@ private:
     // Log-in links waiting for their turn, with the token in place.
     std::deque<std::u16string> pendingLinkLogins_;
     bool linkLoginRunning_ = false;
+    // The probe under way is a quiet check of an online session.
+    bool quietCheck_ = false;
+    int watchesSinceProbe_ = 0;
+    NetworkConnectivity connectivity_ = NetworkConnectivity::Unknown;
 };

@@ -125,6 +125,7 @@ CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent, 
 
 CNVXClientWinDlg::~CNVXClientWinDlg()
 {
+    networkEvents_.reset();
     if (waits_ > 0)
         qApp->removeEventFilter(this);
     if (initialised_)
@@ -149,6 +150,7 @@ void CNVXClientWinDlg::BuildMenu()
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
     };
     QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
+    add(file, QStringLiteral("Connect Now"), ID_FILE_CONNECT_NOW);
     QAction* workOffline = file->addAction(QStringLiteral("Work Offline"));
     workOffline->setData(int(ID_FILE_WORK_OFFLINE));
     workOffline->setCheckable(true);
@@ -237,6 +239,9 @@ bool CNVXClientWinDlg::OnInitDialog()
     setWindowIcon(icon);
     initialised_ = true;
     session_->Start();
+    networkEvents_ = std::make_unique<CNetworkEvents>(NetworkEventHandlers{
+        [this] { session_->OnResume(); },
+        [this](NetworkConnectivity connectivity) { session_->OnConnectivity(connectivity); }});
     return true;
 }
 
@@ -275,6 +280,7 @@ void CNVXClientWinDlg::OnCommand(int id)
 {
     switch (id) {
     case ID_FILE_WORK_OFFLINE: OnWorkOffline(); break;
+    case ID_FILE_CONNECT_NOW: OnConnectNow(); break;
     case ID_FILE_EXIT: OnExit(); break;
     case ID_CONFIGURE_EQA_CREATE: OnCreateEqa(); break;
     case ID_CONFIGURE_EQA_REMOVE: OnRemoveEqa(); break;
@@ -289,6 +295,11 @@ void CNVXClientWinDlg::OnCommand(int id)
 void CNVXClientWinDlg::OnWorkOffline()
 {
     session_->OnWorkOffline();
+}
+
+void CNVXClientWinDlg::OnConnectNow()
+{
+    session_->OnConnectNow();
 }
 
 void CNVXClientWinDlg::OnExit()

@@ -15,6 +15,7 @@
 #include "session/session_window.h"
 #include "ui/main_window_layout.h"
 #include "bus/helper_client.h"
+#include "bus/network_events.h"
 #include "ui/painting_clock.h"
 #include "ui/window_timers.h"
 #include "wlan/wlan_api.h"
@@ -35,6 +36,7 @@ enum MainMenuCommand : int {
     ID_FILE_WORK_OFFLINE = 32779,
     ID_CONFIGURE_EQA_CREATE = 32783,
     ID_CONFIGURE_EQA_REMOVE = 32784,
+    ID_FILE_CONNECT_NOW = 32790,
 };
 
 // The status text's colours; the background of the window and its controls
@@ -89,6 +91,7 @@ public:
     // Menu commands.
     void OnCommand(int id);
     void OnWorkOffline();
+    void OnConnectNow();
     void OnExit();
     void OnCreateEqa();
     void OnRemoveEqa();
@@ -163,6 +166,8 @@ private:
     IPrivilegedOperations& privileged_;
     CWlanApi wlan_;
     std::unique_ptr<COnlineSession> session_;
+    // Heard from the session's start to the window's end.
+    std::unique_ptr<CNetworkEvents> networkEvents_;
     bool initialised_ = false;
     int waits_ = 0;
     std::vector<std::function<void()>> deferred_;

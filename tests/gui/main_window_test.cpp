@@ -47,7 +47,7 @@ TEST_F(MainWindowTest, MenuHoldsEveryCommandWithItsId)
         int id;  // 0: separator
     };
     const std::vector<std::pair<QString, std::vector<Item>>> expected = {
-        {"&File", {{"Work Offline", ID_FILE_WORK_OFFLINE}, {"", 0}, {"Exit", ID_FILE_EXIT}}},
+        {"&File", {{"Connect Now", ID_FILE_CONNECT_NOW}, {"Work Offline", ID_FILE_WORK_OFFLINE}, {"", 0}, {"Exit", ID_FILE_EXIT}}},
         {"&Configure EQA", {{"Create...", ID_CONFIGURE_EQA_CREATE}, {"Remove", ID_CONFIGURE_EQA_REMOVE}}},
         {"&History",
          {{"Home", ID_HISTORY_HOME}, {"", 0}, {"Go Back", ID_HISTORY_GO_BACK}, {"Go Forward", ID_HISTORY_GO_FORWARD}}},

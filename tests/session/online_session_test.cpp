@@ -58,6 +58,8 @@ TEST_F(OnlineSessionTest, EveryWayACheckEnds)
         bool online;
     };
     const std::u16string loginFailed = LoadResourceString(IDS_PORTAL_LOGIN_FAILED);
+    // Online, the session follows the network: only the watch is pending.
+    const std::map<int, int> following{{TIMER_WATCH, kWatchDelayMs}};
     const Case cases[] = {
         {"no connection: nothing sent, check again", {.connected = false}, "", "", {}, {}, {{TIMER_CHECK, 5000}},
          false},
@@ -66,8 +68,9 @@ TEST_F(OnlineSessionTest, EveryWayACheckEnds)
         {"test server fails", {}, "status=500", "", {u"Checking connection ...", u"Offline"}, {},
          {{TIMER_CHECK, 5000}}, false},
         {"log-in succeeds", {}, "", "",
-         {u"Checking connection ...", u"Contacting web server ...", u"Online"}, {}, {}, true},
-        {"no log-in needed", {.ssoTemplate = ""}, "", "", {u"Checking connection ...", u"Online"}, {}, {}, true},
+         {u"Checking connection ...", u"Contacting web server ...", u"Online"}, {}, following, true},
+        {"no log-in needed", {.ssoTemplate = ""}, "", "", {u"Checking connection ...", u"Online"}, {}, following,
+         true},
         {"no credentials stored", {.credentials = false}, "", "", {u"Checking connection ...", u"Require Credentials"},
          {LoadResourceString(IDS_CONFIGURE_EQA_FIRST)}, {}, false},
         {"portal redirects the log-in", {}, "", "status=302",
@@ -75,9 +78,9 @@ TEST_F(OnlineSessionTest, EveryWayACheckEnds)
         {"portal answers garbage", {}, "", "body=garbage",
          {u"Checking connection ...", u"Contacting web server ...", u"Log-in failed"}, {loginFailed}, {}, false},
         {"template without a bar", {.ssoTemplate = "https://localhost/sso/login"}, "", "",
-         {u"Checking connection ...", u"Online"}, {loginFailed}, {}, true},
+         {u"Checking connection ...", u"Online"}, {loginFailed}, following, true},
         {"no provider for the operator", {.operatorId = "elsewhere"}, "", "", {u"Checking connection ...", u"Online"},
-         {loginFailed}, {}, true},
+         {loginFailed}, following, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -86,7 +89,7 @@ TEST_F(OnlineSessionTest, EveryWayACheckEnds)
         ASSERT_TRUE(simulator.Set("sso", c.sso));
         for (int step = 0; step < 4 && (timers.pending.size() == 1); ++step) {
             const int id = timers.pending.begin()->first;
-            if (step > 0 && id == TIMER_CHECK)
+            if (step > 0 && (id == TIMER_CHECK || id == TIMER_WATCH))
                 break;
             if (id != TIMER_CHECK)
                 AwaitRequest();
@@ -310,7 +313,7 @@ TEST_F(OnlineSessionTest, ACheckDueBesideAPendingLookLeavesItsRequestToTheLook)
             Fire(look->first);
         }
         EXPECT_TRUE(session->isOnline);
-        EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_CHECK, 5000}}));
+        EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_CHECK, 5000}, {TIMER_WATCH, kWatchDelayMs}}));
 
         // The check after it reaches the log-in as ever.
         ASSERT_TRUE(simulator.Set("sso", ""));
@@ -319,7 +322,7 @@ TEST_F(OnlineSessionTest, ACheckDueBesideAPendingLookLeavesItsRequestToTheLook)
         EXPECT_EQ(MessageTexts(), std::vector<std::u16string>{});
         EXPECT_THAT(window.statusTexts, Not(testing::Contains(std::u16string(kStatusLoginFailed))));
         EXPECT_EQ(Count(simulator.Requests(), "POST /sso/login"), 2u);
-        EXPECT_TRUE(timers.pending.empty());
+        EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_WATCH, kWatchDelayMs}}));
         Clear();
     }
 }

@@ -40,3 +40,20 @@ public:
 private:
     ChildProcess peer_;
 };
+
+// python-dbusmock's logind on the bus: a resume from suspend on demand.
+class LogindPeer {
+public:
+    explicit LogindPeer(const PrivateSystemBus& bus);
+    ~LogindPeer();
+    LogindPeer(const LogindPeer&) = delete;
+    LogindPeer& operator=(const LogindPeer&) = delete;
+
+    // Starts the peer and waits until it owns logind's name.
+    bool Start();
+    // PrepareForSleep(false), as logind says it when the machine wakes.
+    bool Resume();
+
+private:
+    ChildProcess peer_;
+};
