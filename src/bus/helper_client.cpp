@@ -113,21 +113,26 @@ private:
 
 namespace {
 
-// A log-in's worker has no window to paint: the call's own slices suffice.
-void PauseWorker() {}
+// A worker has no window to paint: the call's own slices suffice.
+const std::function<void()> kPauseWorker = [] {};
 
 }  // namespace
 
 CHelperClient::CHelperClient(std::function<void()> paint)
-    : paint_(std::move(paint)), connection_(std::make_unique<Connection>())
+    : paint_(std::move(paint)), owner_(std::this_thread::get_id()), connection_(std::make_unique<Connection>())
 {
+}
+
+const std::function<void()>& CHelperClient::Pause() const
+{
+    return std::this_thread::get_id() == owner_ && paint_ ? paint_ : kPauseWorker;
 }
 
 CHelperClient::~CHelperClient() = default;
 
 HelperReply CHelperClient::InstallDashboard()
 {
-    const Reply reply = connection_->Call("InstallDashboard", nullptr, "(b)", kContentCallMs, paint_);
+    const Reply reply = connection_->Call("InstallDashboard", nullptr, "(b)", kContentCallMs, Pause());
     if (!reply)
         return HelperReply::NotReached;
     return ReplyFlag(reply) ? HelperReply::Done : HelperReply::Failed;
@@ -135,17 +140,17 @@ HelperReply CHelperClient::InstallDashboard()
 
 bool CHelperClient::UpdateDashboard()
 {
-    return ReplyFlag(connection_->Call("UpdateDashboard", nullptr, "(b)", kContentCallMs, paint_));
+    return ReplyFlag(connection_->Call("UpdateDashboard", nullptr, "(b)", kContentCallMs, Pause()));
 }
 
 bool CHelperClient::SaveConfig()
 {
-    return ReplyFlag(connection_->Call("SaveConfig", nullptr, "(b)", kShortCallMs, paint_));
+    return ReplyFlag(connection_->Call("SaveConfig", nullptr, "(b)", kShortCallMs, Pause()));
 }
 
 int64_t CHelperClient::UpdateHotspotList()
 {
-    const Reply reply = connection_->Call("UpdateHotspotList", nullptr, "(x)", kContentCallMs, paint_);
+    const Reply reply = connection_->Call("UpdateHotspotList", nullptr, "(x)", kContentCallMs, Pause());
     gint64 result = -1;
     if (reply)
         g_variant_get(reply.get(), "(x)", &result);
@@ -156,7 +161,7 @@ bool CHelperClient::WriteInfoPage(const WlanConnectionInfo& connection, std::str
 {
     const std::string ssid = ToAnsi(connection.ssid);
     const Reply reply = connection_->Call("WriteInfoPage", g_variant_new("(@ay)", Bytes(ssid.data(), ssid.size())),
-                                          "(s)", kShortCallMs, paint_);
+                                          "(s)", kShortCallMs, Pause());
     if (!reply)
         return false;
     const gchar* address = nullptr;
@@ -167,7 +172,7 @@ bool CHelperClient::WriteInfoPage(const WlanConnectionInfo& connection, std::str
 
 bool CHelperClient::GetStoredUser(std::u16string& user)
 {
-    const Reply reply = connection_->Call("GetStoredUser", nullptr, "(bs)", kShortCallMs, paint_);
+    const Reply reply = connection_->Call("GetStoredUser", nullptr, "(bs)", kShortCallMs, Pause());
     gboolean stored = FALSE;
     if (reply)
         g_variant_get(reply.get(), "(b&s)", &stored, nullptr);
@@ -194,7 +199,7 @@ LoginAnswer CHelperClient::LogIn(const std::u16string& apMac, const StopFlag& st
 {
     LoginAnswer answer;
     const Reply reply = connection_->Call("LogIn", g_variant_new("(s)", ToUtf8(apMac).c_str()), "(usss)",
-                                          kLoginCallMs, PauseWorker, &stop);
+                                          kLoginCallMs, Pause(), &stop);
     if (!reply)
         return answer;
     answer.outcome = ReplyOutcome(reply.get());
@@ -209,7 +214,7 @@ LoginAnswer CHelperClient::LinkLogIn(const std::u16string& link, const std::u16s
     LoginAnswer answer;
     const Reply reply =
         connection_->Call("LinkLogIn", g_variant_new("(ss)", ToUtf8(link).c_str(), ToUtf8(apMac).c_str()), "(us)",
-                          kLoginCallMs, PauseWorker, &stop);
+                          kLoginCallMs, Pause(), &stop);
     if (!reply)
         return answer;
     answer.outcome = ReplyOutcome(reply.get());
@@ -229,10 +234,10 @@ bool CHelperClient::ProvisionSecureNetwork(const InterfaceGuid& guid, const std:
                                          passwordText.c_str());
     WipeString(userText);
     WipeString(passwordText);
-    return ReplyFlag(connection_->Call("ProvisionSecureNetwork", parameters, "(b)", kSecureNetworkCallMs, paint_));
+    return ReplyFlag(connection_->Call("ProvisionSecureNetwork", parameters, "(b)", kSecureNetworkCallMs, Pause()));
 }
 
 bool CHelperClient::RemoveSecureNetwork()
 {
-    return ReplyFlag(connection_->Call("RemoveSecureNetwork", nullptr, "(b)", kSecureNetworkCallMs, paint_));
+    return ReplyFlag(connection_->Call("RemoveSecureNetwork", nullptr, "(b)", kSecureNetworkCallMs, Pause()));
 }

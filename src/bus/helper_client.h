@@ -5,14 +5,15 @@
 // the operation fail as the operation itself would.
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "bus/privileged_operations.h"
 
 class CHelperClient : public IPrivilegedOperations {
 public:
-    // paint is run again and again while a call from the window's thread
-    // waits, so that the window keeps painting; log-ins, which run on
-    // worker threads, never run it.
+    // paint is run again and again while a call from the thread that made
+    // the client waits, so that its window keeps painting; calls from other
+    // threads (the window's work runs there) never run it.
     explicit CHelperClient(std::function<void()> paint);
     ~CHelperClient() override;
     CHelperClient(const CHelperClient&) = delete;
@@ -32,6 +33,10 @@ public:
 
 private:
     class Connection;
+    // paint on the thread that made the client, nothing elsewhere.
+    const std::function<void()>& Pause() const;
+
     std::function<void()> paint_;
+    std::thread::id owner_;
     std::unique_ptr<Connection> connection_;
 };

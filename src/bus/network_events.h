@@ -9,20 +9,20 @@
 #include "wlan/network_connectivity.h"
 
 struct NetworkEventHandlers {
-  std::function<void()> resumed;
-  std::function<void(NetworkConnectivity)> connectivity;
+    std::function<void()> resumed;
+    std::function<void(NetworkConnectivity)> connectivity;
 };
 
 class CNetworkEvents {
 public:
-  explicit CNetworkEvents(NetworkEventHandlers handlers);
-  // No handler runs once this has returned.
-  ~CNetworkEvents();
-  CNetworkEvents(const CNetworkEvents &) = delete;
-  CNetworkEvents &operator=(const CNetworkEvents &) = delete;
+    explicit CNetworkEvents(NetworkEventHandlers handlers);
+    // No handler runs once this has returned.
+    ~CNetworkEvents();
+    CNetworkEvents(const CNetworkEvents&) = delete;
+    CNetworkEvents& operator=(const CNetworkEvents&) = delete;
 
-  class Listener;
+    class Listener;
 
 private:
-  std::unique_ptr<Listener> listener_;
+    std::unique_ptr<Listener> listener_;
 };

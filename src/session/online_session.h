@@ -4,6 +4,9 @@
 // the user in to the hotspot portal, reports usage and shows the dashboard
 // pages; and the rules every navigation of the browser control passes.
 #include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "bus/privileged_operations.h"
@@ -11,10 +14,10 @@
 #include "http/http_manager.h"
 #include "http/http_target.h"
 #include "diagnostics/step_log.h"
-#include "session/background_login.h"
 #include "session/repeat_gate.h"
 #include "session/session_window.h"
 #include "session/window_timers.h"
+#include "session/work_runner.h"
 #include "wlan/network_connectivity.h"
 #include "wlan/wlan_connection_info.h"
 
@@ -46,24 +49,31 @@ inline constexpr int kLookDelayMs = 3000;
 // server is probed quietly, to notice a portal session that ended.
 inline constexpr int kWatchDelayMs = 3000;
 inline constexpr int kWatchesPerQuietProbe = 100;
+// A link log-in's answer is awaited this long (the Part's ten looks, one
+// second apart).
+inline constexpr int kLinkLoginDelayMs = 10000;
 
-// What the session works with; none of it is owned.
+// What the session works with. The privileged operations and the WLAN
+// binding are shared with the session's work, which may end after the
+// session; the rest belongs to the window and is used on its thread only.
 struct SessionParts {
     ISessionWindow& window;
     IWindowTimers& timers;
     IBrowser* browser;
     IShell& shell;
     IClock& clock;
-    CWlanApi& wlan;
+    std::shared_ptr<const CWlanApi> wlan;
     // Read by the window: the configuration and the installed files.
     CContentManager& content;
     // Done by the root helper: writes, updates and the log-in posts.
-    IPrivilegedOperations& privileged;
+    std::shared_ptr<IPrivilegedOperations> privileged;
+    IWorkRunner& work;
 };
 
 class COnlineSession {
 public:
     explicit COnlineSession(const SessionParts& parts);
+    // Gives up whatever is under way; no completion of it runs.
     ~COnlineSession();
     COnlineSession(const COnlineSession&) = delete;
     COnlineSession& operator=(const COnlineSession&) = delete;
@@ -89,8 +99,11 @@ public:
     // Every navigation of the browser control, top-level and frames alike.
     void OnBeforeNavigate2(bool isTopLevel, const std::u16string& url, bool& cancel);
 
-    // The check, automatic log-in or report request is under way.
-    bool RequestRunning() const { return httpManager_.IsRunning() || loginCall_.Running(); }
+    // A request or other work of the session is under way.
+    bool RequestRunning() const;
+    // Work of the session's step is under way whose completion leads on at
+    // once (all but the log-ins, whose answers wait for their looks).
+    bool StepWorkPending() const { return stepWork_ > 0; }
 
     bool isOnline = false;
     bool workOffline = false;
@@ -99,21 +112,48 @@ public:
     std::u16string ssoToken;
 
 private:
+    struct ConnectionRead {
+        bool connected = false;
+        bool serviceReached = false;
+        WlanConnectionInfo found;
+    };
+    struct ReportSent {
+        std::u16string answer;
+        std::string localIp;
+    };
+
     void CheckConnection();
+    void OnConnectionRead(const ConnectionRead& read);
     void OnCheckResult(int id);
+    // Reads the connected network on a worker; then follows on the GUI thread.
+    void ReadConnection(std::function<void(const ConnectionRead&)> then);
     // A check, log-in or the Online step is under way.
     bool StepUnderWay() const;
-    // Reads the connected network; serviceReached tells a WLAN service
-    // that answered from one that is missing.
-    bool ReadConnection(WlanConnectionInfo& found, bool& serviceReached);
     // While online: the connection gone or changed, or a quiet check due.
-    void WatchConnection();
+    void OnWatchRead(const ConnectionRead& read);
     void FollowNetwork();
     // Probes the test server without a word on screen; only an answer other
     // than 200 takes the session offline.
     void StartQuietCheck(std::string_view why);
     void CheckAgainLater();
     void StopRequest();
+    // Runs work of the session's step on a worker, done on the GUI thread
+    // unless the Offline step came first.
+    template <typename Work, typename Done>
+    void RunStep(Work work, Done done);
+    // The steps of a log-in and of going online, each after the work before.
+    void ContinueLogin();
+    void StartLogin();
+    void GoOnline();
+    // Work Offline was switched on while the step's work ran: the Offline
+    // step instead of the next one.
+    bool OfflineSwitchedOn();
+    void OnReportSent(ReportSent sent);
+    void OnDashboardInstalled(bool installed);
+    void OnInfoPageWritten(std::string address);
+    // The window's wait, shown while the session's step needs it.
+    void ShowWait();
+    void EndWait();
     void SetStatus(std::u16string_view text);
     void ShowMessage(int textId);
     // A line for the journal, let through once a minute while it repeats.
@@ -121,21 +161,34 @@ private:
     void TellLoginAnswer(std::string_view mode, const LoginAnswer& answer);
     // A plain link: opened in the default browser when top-level.
     void FollowPlainLink(bool isTopLevel, const std::u16string& address, bool& cancel);
-    void RunLinkLogins();
-    void RunLinkLogin(const std::u16string& link);
+    void StartNextLinkLogin();
+    void OnLinkLogin(const LoginAnswer& answer);
+    void EndLinkLogin();
 
     SessionParts parts_;
     HttpTarget checkRequest_;
     CREZOraHttpMgr httpManager_;
-    // The automatic log-in, posted by the helper.
-    CBackgroundLogin loginCall_;
     CRepeatGate logGate_;
+    // The step under way; the Offline step cancels it and takes a new one.
+    CCancelToken step_;
+    // Work of the step that has not come back.
+    int stepWork_ = 0;
+    // The waits the step shows now.
+    int waits_ = 0;
+    // The automatic log-in: posted by the helper, its answer kept for the look.
+    bool loginRunning_ = false;
+    std::optional<LoginAnswer> loginAnswer_;
 
-    // Log-in links waiting for their turn, with the token in place.
+    // Log-in links waiting for their turn, with the token in place; the
+    // first one is under way while linkLogin_ is set.
     std::deque<std::u16string> pendingLinkLogins_;
-    bool linkLoginRunning_ = false;
+    std::optional<CCancelToken> linkLogin_;
     // The probe under way is a quiet check of an online session.
     bool quietCheck_ = false;
+    // A look at the connection is under way; a quiet check asked for
+    // meanwhile follows it.
+    bool watchReading_ = false;
+    std::optional<std::string> quietCheckDue_;
     int watchesSinceProbe_ = 0;
     NetworkConnectivity connectivity_ = NetworkConnectivity::Unknown;
 };

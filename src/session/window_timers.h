@@ -17,4 +17,6 @@ enum SessionTimer : int {
     TIMER_LOGIN_RESULT = 103,
     // While online: the wireless connection looked at again.
     TIMER_WATCH = 104,
+    // A link log-in's answer is late: it is given up.
+    TIMER_LINK_LOGIN = 105,
 };

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ui/main_window_layout.h"
 #include "bus/helper_client.h"
 #include "bus/network_events.h"
+#include "ui/gui_work_runner.h"
 #include "ui/painting_clock.h"
 #include "ui/window_timers.h"
 #include "wlan/wlan_api.h"
@@ -109,8 +111,9 @@ public:
     // Applies the status text's colour at once.
     void RepaintStatus(bool isOnline) override;
 
-    // A long wait of the session is under way.
+    // Work the user waits for is under way.
     bool IsWaiting() const { return waits_ > 0; }
+    IWorkRunner& Work() { return work_; }
 
     QAction* MenuCommand(int id) const;
     QWidget* ClientArea() const { return client_; }
@@ -134,6 +137,8 @@ protected:
 
 private:
     void BuildMenu();
+    // The commands that must not run while the removal is under way.
+    void EnableEqaCommands(bool enabled);
     void BuildControls(const BrowserFactory& makeBrowser);
     void OnOK();
     void OnCancel();
@@ -148,9 +153,6 @@ private:
     void* MessageOwner() override;
     void BeginWait() override;
     void EndWait() override;
-    void KeepAlive() override;
-    void Defer(std::function<void()> work) override;
-    void RunDeferred();
 
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;
@@ -160,17 +162,17 @@ private:
     QLabel* serviceLogo_ = nullptr;
     QLabel* operatorLogo_ = nullptr;
     CWindowTimers timers_;
-    CPaintingClock paintingClock_;
     std::unique_ptr<CContentManager> contentManager_;
-    CHelperClient helperClient_;
-    IPrivilegedOperations& privileged_;
-    CWlanApi wlan_;
+    CGuiWorkRunner work_;
+    std::shared_ptr<IPrivilegedOperations> privileged_;
+    std::shared_ptr<CWlanApi> wlan_;
     std::unique_ptr<COnlineSession> session_;
     // Heard from the session's start to the window's end.
     std::unique_ptr<CNetworkEvents> networkEvents_;
     bool initialised_ = false;
     int waits_ = 0;
-    std::vector<std::function<void()>> deferred_;
+    // Removal of the secure network under way.
+    std::optional<CCancelToken> removal_;
 };
 
 // The window icon: "/main.ico" beside the program, else the built-in one.

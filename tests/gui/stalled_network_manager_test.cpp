@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -146,7 +147,10 @@ TEST(StalledNetworkManagerBehindTheHelperTest, ProvisioningKeepsTheWindowPaintin
     peer.Thaw();
 }
 
-TEST_F(StalledNetworkManagerTest, OfflineCheckKeepsTheWindowPaintingAndEndsOfflineAtTheBound)
+// The check's read of the connection meets the stalled peer: it runs beside
+// the event loop, ends at the bound with the status unchanged, and a window
+// closed during the next one goes at once.
+TEST_F(StalledNetworkManagerTest, ACheckMeetingAStalledNetworkManagerLeavesTheEventLoopTurning)
 {
     SessionInstallation parts{NVX_SERVICE_SIMULATOR, NVX_WLAN_SIMULATOR};
     std::string error;
@@ -160,17 +164,40 @@ TEST_F(StalledNetworkManagerTest, OfflineCheckKeepsTheWindowPaintingAndEndsOffli
     RecordingShell shell;
     FakeBrowserWidget* browser = nullptr;
     LocalPrivileged helper(clock);
-    CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, SessionFakes{&clock, &shell, &helper.operations});
-    ASSERT_TRUE(window.OnInitDialog());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto window = std::make_unique<CNVXClientWinDlg>(FakeBrowserFactory(&browser), nullptr,
+                                                     SessionFakes{&clock, &shell, &helper.operations});
+    ASSERT_TRUE(window->OnInitDialog());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     peer.Freeze();
-    const BusyPaints paints(*window.StatusControl());
-    // Timer 100's first check comes a second after the start. Its wait
-    // turns a loop of its own, so it is seen by what it paints.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0 && !window.IsWaiting(); }, 10000));
-    EXPECT_EQ(window.StatusText(), QString::fromUtf16(kStatusOffline.data(), kStatusOffline.size()));
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+
+    const auto read = [&] {
+        window->Timers().SetTimer(TIMER_CHECK, 0);
+        return QTest::qWaitFor([&] { return window->Session().RequestRunning(); }, 5000);
+    };
+    ASSERT_TRUE(read());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Session().RequestRunning(); }, 10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * kShortBoundTime);
+    // The loop turned all the while.
+    EXPECT_GT(ticks, 20);
+    EXPECT_EQ(window->StatusText(), QString::fromUtf16(kStatusOffline.data(), kStatusOffline.size()));
+    EXPECT_EQ(window->Timers().Interval(TIMER_CHECK), kCheckAgainDelayMs);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    ASSERT_TRUE(read());
+    const auto closing = std::chrono::steady_clock::now();
+    window.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(300));
+    // The read ends at its bound after the window: its answer is dropped.
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(100);
+    EXPECT_TRUE(messages.messages.empty());
+    peer.Thaw();
 }
 
 }  // namespace

@@ -60,12 +60,9 @@ protected:
     void SetUp() override
     {
         TestApplication(QtTestDisplay::Xvfb);
-        // A look of the report finds its answer, however slow the machine.
-        clock.onSleep = [this](int) {
-            const auto until = std::chrono::steady_clock::now() + 10s;
-            while (window && window->Session().RequestRunning() && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(2ms);
-        };
+        // A look of the report, on its worker, lasts long enough for a
+        // loopback answer.
+        clock.realSleep = 300ms;
     }
     void TearDown() override
     {
@@ -120,6 +117,8 @@ protected:
         }
         window->Timers().SetTimer(id, 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers().Interval(id) != 0; }, kWaitMs));
+        // What the timer started beside the event loop comes back first.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Session().StepWorkPending(); }, kWaitMs));
         Park();
     }
     // From the first check to the end of the log-in.

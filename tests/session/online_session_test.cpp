@@ -346,13 +346,19 @@ protected:
         std::vector<std::u16string> opened;
         std::vector<std::u16string> messages;
     };
-    Outcome Navigate(bool isTopLevel, const std::string& url)
+    // late: the portal's answer is not awaited, and the log-in's time runs out.
+    Outcome Navigate(bool isTopLevel, const std::string& url, bool late = false)
     {
         shell.opened.clear();
         messages.messages.clear();
         Outcome outcome;
         session->OnBeforeNavigate2(isTopLevel, FromUtf8(url), outcome.cancel);
-        window.RunDeferred();
+        if (late) {
+            EXPECT_EQ(timers.Delay(TIMER_LINK_LOGIN), kLinkLoginDelayMs);
+            Fire(TIMER_LINK_LOGIN);
+        }
+        AwaitRequest();
+        EXPECT_FALSE(timers.IsPending(TIMER_LINK_LOGIN));
         outcome.opened = shell.opened;
         outcome.messages = MessageTexts();
         return outcome;
@@ -435,24 +441,24 @@ TEST_F(SessionLinkTest, TemplateLinkFailures)
     struct Case {
         const char* name;
         std::string sso;
+        bool late;
     };
     const Case cases[] = {
-        {"refused", "status=403"},
-        {"not XML", "body=garbage"},
-        // The portal answers after the window gave up, while its box is up.
-        {"no answer within ten looks", "delay=1500"},
+        {"refused", "status=403", false},
+        {"not XML", "body=garbage", false},
+        // The portal answers after the window gave up.
+        {"no answer within ten seconds", "delay=1500", true},
         {"an address that is not a web address",
-         "text=%3Csingle-sign-on%3E%3Credirect-url%3Efile:///etc/passwd%3C/redirect-url%3E%3C/single-sign-on%3E"},
+         "text=%3Csingle-sign-on%3E%3Credirect-url%3Efile:///etc/passwd%3C/redirect-url%3E%3C/single-sign-on%3E",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(simulator.Set("sso", c.sso));
-        const int sleepsBefore = clock.sleeps;
-        outcome = Navigate(true, link);
+        outcome = Navigate(true, link, c.late);
         EXPECT_TRUE(outcome.cancel);
         EXPECT_EQ(outcome.messages, std::vector<std::u16string>{Text(IDS_PORTAL_LOGIN_FAILED)});
         EXPECT_TRUE(outcome.opened.empty());
-        EXPECT_LE(clock.sleeps - sleepsBefore, 10);
         EXPECT_EQ(window.waitDepth, 0);
         EXPECT_TRUE(AnswerFilesLeft(Installation().Path()).empty());
     }
@@ -490,6 +496,8 @@ TEST_F(OnlineSessionTest, AWindowClosedDuringALogInLeavesNoAnswerFile)
     Fire(TIMER_CHECK_RESULT);
     ASSERT_TRUE(timers.IsPending(TIMER_LOGIN_RESULT));
     session.reset();
+    // The log-in's worker ends at once, its answer file gone with it.
+    work.Join();
     EXPECT_TRUE(AnswerFilesLeft(Installation().Path()).empty());
     // Past the portal's answer, which found its request stopped.
     std::this_thread::sleep_for(1s);
