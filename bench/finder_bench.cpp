@@ -29,8 +29,8 @@
 #include <new>
 #include <string>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "finder/csv_reader.h"
 #include "finder/hotspot_list.h"
 #include "finder/hotspot_view.h"

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "finder/hotspot_list.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "event_loop_watch.h"
 #include "ui/finder_window.h"
 

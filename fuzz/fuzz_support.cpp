@@ -7,7 +7,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace {
 

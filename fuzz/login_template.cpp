@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "fuzz_support.h"
 #include "session/login_template.h"
 

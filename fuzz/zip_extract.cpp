@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "content/zip_extractor.h"
 #include "fuzz_support.h"
 

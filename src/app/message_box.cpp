@@ -1,6 +1,6 @@
 #include "app/message_box.h"
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "app/paused_call.h"
-#include "app/text.h"
+#include "base/text.h"
 #include "bus/helper_names.h"
 #include "platform/codepage.h"
 #include "platform/protect_memory.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <thread>
 
-#include "bus/privileged_operations.h"
+#include "privileged/privileged_operations.h"
 
 class CHelperClient : public IPrivilegedOperations {
 public:

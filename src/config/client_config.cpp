@@ -1,6 +1,6 @@
 #include "config/client_config.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "config/config_numbers.h"
 #include "config/xml_dom.h"
 

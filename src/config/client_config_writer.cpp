@@ -1,6 +1,6 @@
 // Writes the configuration back as the document it was read from.
 
-#include "app/text.h"
+#include "base/text.h"
 #include "config/client_config.h"
 #include "config/config_numbers.h"
 #include "config/xml_dom.h"

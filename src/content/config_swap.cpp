@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "config/client_config.h"
 #include "content/digest_checks.h"
 #include "platform/whole_file.h"

@@ -1,9 +1,9 @@
 #include "content/content_manager.h"
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "content/config_swap.h"
 #include "content/digest_checks.h"
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 
 namespace {
 

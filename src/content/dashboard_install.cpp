@@ -1,12 +1,12 @@
 #include <filesystem>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "content/folder_ops.h"
 #include "content/zip_extractor.h"
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 
 bool CContentManager::InstallDashboard()
 {

@@ -1,11 +1,11 @@
 #include <filesystem>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "content/zip_extractor.h"
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 #include "http/blocking_wait.h"
 #include "http/clock.h"
 #include "http/http_manager.h"

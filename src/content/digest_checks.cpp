@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "content/digest_file.h"
 #include "content/file_digest.h"
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "content/scramble_table.h"
 #include "platform/file_descriptor.h"
 #include "platform/whole_file.h"

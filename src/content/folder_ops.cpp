@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "content/folder_ops.h"
 #include "platform/codepage.h"
 #include "platform/file_descriptor.h"

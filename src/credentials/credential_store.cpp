@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "app/paths.h"
-#include "app/settings.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "platform/protect.h"
 
 namespace {

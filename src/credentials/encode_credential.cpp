@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "app/settings.h"
-#include "app/text.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "orvsr/usercred.h"
 #include "platform/codepage.h"
 #include "platform/protect_memory.h"

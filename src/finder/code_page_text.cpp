@@ -3,7 +3,7 @@
 #include <array>
 #include <numeric>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "platform/codepage.h"
 
 namespace {

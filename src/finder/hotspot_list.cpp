@@ -9,8 +9,8 @@
 #include <future>
 #include <numeric>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "finder/code_page_text.h"
 #include "finder/large_pages.h"
 #include "finder/record_order.h"

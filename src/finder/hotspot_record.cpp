@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "finder/code_page_text.h"
 #include "platform/codepage.h"
 

@@ -2,9 +2,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/paths.h"
-#include "app/text.h"
-#include "diagnostics/step_log.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/step_log.h"
 #include "finder/hotspot_list.h"
 #include "http/blocking_wait.h"
 #include "http/http_manager.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "finder/code_page_text.h"
 
 namespace {

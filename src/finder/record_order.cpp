@@ -4,7 +4,7 @@
 #include <cstring>
 #include <numeric>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "finder/code_page_text.h"
 #include "finder/large_pages.h"
 

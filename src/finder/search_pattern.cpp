@@ -1,6 +1,6 @@
 #include "finder/search_pattern.h"
 
-#include "app/text.h"
+#include "base/text.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

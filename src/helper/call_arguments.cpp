@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "bus/helper_names.h"
 #include "platform/protect_memory.h"
 

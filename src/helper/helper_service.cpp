@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "bus/helper_interface.h"
 #include "bus/helper_names.h"
 #include "helper/account_name.h"

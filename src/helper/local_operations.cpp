@@ -3,10 +3,10 @@
 #include <unistd.h>
 
 #include "content/content_manager.h"
-#include "app/text.h"
+#include "base/text.h"
 #include "credentials/credential_store.h"
-#include "diagnostics/secret_text.h"
-#include "diagnostics/step_log.h"
+#include "base/secret_text.h"
+#include "base/step_log.h"
 #include "finder/hotspot_list.h"
 #include "helper/account_name.h"
 #include "helper/login_requests.h"

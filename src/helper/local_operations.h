@@ -6,7 +6,7 @@
 // portal.
 #include <mutex>
 
-#include "bus/privileged_operations.h"
+#include "privileged/privileged_operations.h"
 
 class CContentManager;
 class CWlanApi;

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/paths.h"
-#include "app/text.h"
-#include "diagnostics/secret_text.h"
-#include "diagnostics/step_log.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/secret_text.h"
+#include "base/step_log.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"
 #include "http/request_log.h"

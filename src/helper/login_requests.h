@@ -3,7 +3,7 @@
 // the portal and only the portal's verdict comes back.
 #include <string>
 
-#include "bus/privileged_operations.h"
+#include "privileged/privileged_operations.h"
 
 // Posts the body to the request URL and reads the answer as the automatic
 // log-in's document (token, or code and message). The body is wiped.

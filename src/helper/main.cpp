@@ -4,9 +4,9 @@
 
 #include <chrono>
 
-#include "app/paths.h"
-#include "app/settings.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "helper/helper_service.h"
 #include "helper/local_operations.h"

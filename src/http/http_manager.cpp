@@ -8,9 +8,9 @@
 #include <mutex>
 #include <thread>
 
-#include "app/paths.h"
-#include "app/settings.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "http/server_date.h"
 #include "platform/codepage.h"
 #include "platform/inet_request.h"

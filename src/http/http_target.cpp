@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "app/text.h"
+#include "base/text.h"
 
 bool SplitUrl(std::u16string_view url, std::u16string& scheme, std::u16string& host, int32_t& port,
               std::u16string& path)

@@ -1,6 +1,6 @@
 #include "http/request_log.h"
 
-#include "app/text.h"
+#include "base/text.h"
 #include "http/http_target.h"
 
 namespace {

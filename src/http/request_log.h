@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 #include "http/http_manager.h"
 
 struct HttpTarget;

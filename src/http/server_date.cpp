@@ -3,7 +3,7 @@
 #include <array>
 #include <climits>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <mutex>
 #include <string>
 
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 
 class CJournalSink : public ILogSink {
 public:

@@ -7,7 +7,7 @@
 #include <csignal>
 #include <thread>
 
-#include "app/text.h"
+#include "base/text.h"
 
 extern char** environ;
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/text.h"
-#include "platform/read_small_file.h"
+#include "base/text.h"
+#include "base/read_small_file.h"
 
 // Owns the libxml2 document and the nodes that are not (or no longer) part
 // of its tree: created elements not yet appended and children replaced by

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 
 std::u16string CreateAnswerFile()
 {

@@ -1,9 +1,9 @@
 #include "session/dashboard_pages.h"
 
-#include "app/paths.h"
-#include "bus/privileged_operations.h"
+#include "base/paths.h"
+#include "privileged/privileged_operations.h"
 #include "content/digest_checks.h"
-#include "session/browser_control.h"
+#include "session/browser_port.h"
 
 void ShowPage(IBrowser& browser, std::u16string_view relativePath)
 {

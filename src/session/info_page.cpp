@@ -3,11 +3,11 @@
 
 #include <cstdlib>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "content/digest_checks.h"
 #include "platform/codepage.h"
-#include "platform/read_small_file.h"
+#include "base/read_small_file.h"
 #include "platform/sysinfo.h"
 #include "platform/whole_file.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "http/http_target.h"
 

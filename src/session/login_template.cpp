@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "platform/protect_memory.h"
 #include "session/form_value.h"
 

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "app/message_box.h"
-#include "app/string_table.h"
-#include "app/text.h"
+#include "base/string_table.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
-#include "diagnostics/secret_text.h"
+#include "base/secret_text.h"
 #include "http/request_log.h"
 #include "platform/protect_memory.h"
 #include "session/dashboard_pages.h"

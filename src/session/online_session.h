@@ -9,14 +9,14 @@
 #include <optional>
 #include <string>
 
-#include "bus/privileged_operations.h"
+#include "privileged/privileged_operations.h"
 #include "http/clock.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 #include "session/repeat_gate.h"
 #include "session/session_window.h"
-#include "session/window_timers.h"
+#include "session/timer_port.h"
 #include "session/work_runner.h"
 #include "wlan/network_connectivity.h"
 #include "wlan/wlan_connection_info.h"

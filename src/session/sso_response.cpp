@@ -6,8 +6,8 @@
 
 #include <string_view>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "config/xml_dom.h"
 
 namespace {

@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "app/message_box.h"
-#include "app/settings.h"
-#include "app/string_table.h"
-#include "app/text.h"
-#include "diagnostics/secret_text.h"
-#include "diagnostics/step_log.h"
+#include "base/settings.h"
+#include "base/string_table.h"
+#include "base/text.h"
+#include "base/secret_text.h"
+#include "base/step_log.h"
 #include "http/clock.h"
 #include "http/http_manager.h"
 #include "http/request_log.h"

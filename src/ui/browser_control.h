@@ -7,7 +7,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "session/browser_control.h"
+#include "session/browser_port.h"
 
 class CBrowserPage : public QWebEnginePage {
     Q_OBJECT

@@ -19,8 +19,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/message_box.h"
-#include "app/string_table.h"
-#include "bus/privileged_operations.h"
+#include "base/string_table.h"
+#include "privileged/privileged_operations.h"
 #include "finder/update_command.h"
 #include "ui/hotspot_details_window.h"
 #include "ui/main_window.h"
@@ -425,20 +425,16 @@ void CWiFiFinderDlg::OnUpdate()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (waitObserver_)
         waitObserver_(true);
-    bool busy = true;
-    const auto done = [this, &busy] {
-        if (!busy)
-            return;
-        busy = false;
-        if (waitObserver_)
-            waitObserver_(false);
-        QApplication::restoreOverrideCursor();
-        setEnabled(true);
-        updating_ = false;
-    };
-    RunHotspotUpdate(*privileged_, list_, view_, static_cast<QWidget*>(this), done,
-                     [this](std::function<void()> read) { return WaitForUpdateRead(std::move(read)); });
-    done();
+    const HotspotUpdateOutcome outcome = RunHotspotUpdate(
+        *privileged_, list_, view_, [this](std::function<void()> read) { return WaitForUpdateRead(std::move(read)); });
+    if (waitObserver_)
+        waitObserver_(false);
+    QApplication::restoreOverrideCursor();
+    setEnabled(true);
+    updating_ = false;
+    // The message comes once the window takes input again.
+    if (const int message = HotspotUpdateMessage(outcome))
+        ShowResourceMessage(static_cast<QWidget*>(this), IDS_WIFI_FINDER, message, MB_OK);
 }
 
 bool CWiFiFinderDlg::WaitForUpdateRead(std::function<void()> read)

@@ -13,11 +13,11 @@
 #include <QVBoxLayout>
 
 #include "app/message_box.h"
-#include "app/paths.h"
-#include "app/string_table.h"
+#include "base/paths.h"
+#include "base/string_table.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 #include "ui/browser_control.h"
 #include "ui/finder_window.h"
 #include "ui/setup_wizard_window.h"

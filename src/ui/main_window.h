@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "session/browser_control.h"
+#include "session/browser_port.h"
 #include "session/online_session.h"
 #include "session/session_window.h"
 #include "ui/main_window_layout.h"

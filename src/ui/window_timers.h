@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "session/window_timers.h"
+#include "session/timer_port.h"
 
 class CWindowTimers : public QObject, public IWindowTimers {
     Q_OBJECT

@@ -3,7 +3,7 @@
 #include <QApplication>
 
 #include "app/paused_call.h"
-#include "bus/privileged_operations.h"
+#include "privileged/privileged_operations.h"
 #include "ui/painting_clock.h"
 #include "wlan/wlan_api.h"
 

@@ -1,6 +1,6 @@
 #include "wlan/drop_down_list.h"
 
-#include "app/text.h"
+#include "base/text.h"
 
 void CDropDownList::Clear()
 {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "platform/protect_memory.h"
-#include "platform/read_small_file.h"
+#include "base/read_small_file.h"
 
 
 bool ReadProfileTemplate(std::u16string& text)

@@ -1,7 +1,7 @@
 #include "wlan/setup_wizard.h"
 
 #include "app/message_box.h"
-#include "app/string_table.h"
+#include "base/string_table.h"
 #include "platform/protect_memory.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "credentials/credential_store.h"
 #include "credentials/encode_credential.h"
@@ -132,10 +132,12 @@ CWlanApi::ClientHandle::~ClientHandle()
         api_.closeHandle_(handle_, nullptr);
 }
 
-CWlanApi::InterfaceList CWlanApi::ListInterfaces(const ClientHandle& client) const
+CWlanApi::InterfaceList CWlanApi::ListInterfaces(const ClientHandle& client, bool* serviceReached) const
 {
+    if (serviceReached)
+        *serviceReached = static_cast<bool>(client);
     WLAN_INTERFACE_INFO_LIST* list = nullptr;
-    if (enumInterfaces_(client.Get(), nullptr, &list) != 0 || !list)
+    if (!client || enumInterfaces_(client.Get(), nullptr, &list) != 0 || !list)
         return InterfaceList(nullptr, freeMemory_);
     return InterfaceList(list, freeMemory_);
 }
@@ -148,11 +150,7 @@ bool CWlanApi::IsAvailable() const
 bool CWlanApi::QueryCurrentConnection(WlanConnectionInfo& info, bool* serviceReached) const
 {
     const ClientHandle client(*this);
-    if (serviceReached)
-        *serviceReached = static_cast<bool>(client);
-    if (!client)
-        return false;
-    const InterfaceList list = ListInterfaces(client);
+    const InterfaceList list = ListInterfaces(client, serviceReached);
     if (!list)
         return false;
     WlanConnectionInfo connection;
@@ -176,11 +174,7 @@ bool CWlanApi::QueryCurrentConnection(WlanConnectionInfo& info, bool* serviceRea
 bool CWlanApi::EnumerateInterfaces(std::vector<WlanInterfaceRecord>& interfaces, bool* serviceReached) const
 {
     const ClientHandle client(*this);
-    if (serviceReached)
-        *serviceReached = static_cast<bool>(client);
-    if (!client)
-        return false;
-    const InterfaceList list = ListInterfaces(client);
+    const InterfaceList list = ListInterfaces(client, serviceReached);
     if (!list)
         return false;
     for (uint32_t i = 0; i < list->dwNumberOfItems; ++i)

@@ -69,9 +69,10 @@ private:
 
     bool HasAllEntryPoints() const;
     // The interface list the service hands out, freed with the pointer;
-    // null when it cannot be listed.
+    // null when the handle did not open or the list cannot be had.
+    // serviceReached, when given, tells whether the handle opened.
     using InterfaceList = std::unique_ptr<WLAN_INTERFACE_INFO_LIST, WlanFreeMemoryFn>;
-    InterfaceList ListInterfaces(const ClientHandle& client) const;
+    InterfaceList ListInterfaces(const ClientHandle& client, bool* serviceReached = nullptr) const;
     // Steps of provisioning and removal that run on an open client handle.
     bool SetSecureProfile(const ClientHandle& client, const InterfaceGuid& interfaceGuid, std::u16string_view user,
                           std::u16string_view password) const;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 #include "support/message_recorder.h"
 
 TEST(MessageBoxes, CaptionAndTextComeFromTheTable)

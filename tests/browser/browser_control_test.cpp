@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "session/dashboard_pages.h"
 #include "support/installation.h"
 #include "support/local_privileged.h"

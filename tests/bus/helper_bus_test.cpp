@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "bus/helper_client.h"
 #include "bus/helper_names.h"
 #include "credentials/credential_store.h"

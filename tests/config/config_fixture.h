@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "support/temp_folder.h"
 
 inline constexpr std::string_view kValidConfig =

@@ -7,7 +7,7 @@
 #include <regex>
 #include <set>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "config/client_config.h"
 #include "config/xml_dom.h"
 #include "support/temp_folder.h"

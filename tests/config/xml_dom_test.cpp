@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "support/temp_folder.h"
 
 namespace {

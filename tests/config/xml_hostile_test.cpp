@@ -12,7 +12,7 @@
 #include <chrono>
 #include <string>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "config/xml_dom.h"
 #include "support/temp_folder.h"
 

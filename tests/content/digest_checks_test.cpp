@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "content/digest_checks.h"
 #include "install_changes.h"
 #include "support/installation.h"

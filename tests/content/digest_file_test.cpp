@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "content/digest_file.h"
 #include "content/scramble_table.h"
 #include "support/temp_folder.h"

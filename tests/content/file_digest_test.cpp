@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "content/file_digest.h"
 #include "support/temp_folder.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "content/folder_ops.h"
 #include "content/zip_extractor.h"
 #include "support/temp_folder.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "support/fake_clock.h"

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "platform/protect.h"
 #include "store_test_support.h"
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/paths.h"
-#include "app/settings.h"
+#include "base/paths.h"
+#include "base/settings.h"
 #include "orvsr/usercred.h"
 #include "support/temp_folder.h"
 

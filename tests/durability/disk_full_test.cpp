@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "finder/hotspot_list.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "content/content_manager.h"
 #include "finder/hotspot_list.h"
 #include "support/installation.h"

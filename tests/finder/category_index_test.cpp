@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "finder/code_page_text.h"
 #include "finder/hotspot_list.h"
 #include "hotspot_rows.h"

@@ -4,8 +4,8 @@
 
 #include <climits>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "hotspot_rows.h"
 #include "support/temp_folder.h"
 

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/string_table.h"
-#include "app/text.h"
+#include "base/string_table.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "finder/hotspot_list.h"
 #include "finder/update_command.h"
@@ -12,7 +12,6 @@
 #include "support/local_privileged.h"
 #include "support/fake_clock.h"
 #include "support/installation.h"
-#include "support/message_recorder.h"
 #include "support/service_simulator.h"
 
 #ifdef NVX_SERVICE_SIMULATOR
@@ -183,23 +182,17 @@ protected:
     }
 
     DateStamp StoredStamp() const { return helper->content.GetConfig()->wifiFinderStore.stamp; }
-    int64_t Run() { return RunHotspotUpdate(helper->operations, list, view, this); }
+    HotspotUpdateOutcome Run() { return RunHotspotUpdate(helper->operations, list, view); }
 
     // The helper's side: the download, the new list's file and its stamp.
     std::unique_ptr<LocalPrivileged> helper;
     CHotspotView view{list};
-    MessageRecorder messages;
 };
 
 TEST_F(HotspotUpdateCommandTest, NewerListIsSavedShownAndAnnounced)
 {
-    EXPECT_EQ(Run(), kServedStamp);
+    EXPECT_EQ(Run(), HotspotUpdateOutcome::Updated);
     EXPECT_EQ(StoredStamp(), kServedStamp);
-    ASSERT_EQ(messages.messages.size(), 1u);
-    EXPECT_EQ(messages.messages[0].caption, u"Wi-Fi Finder");
-    EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_HOTSPOTS_UPDATED));
-    EXPECT_EQ(messages.messages[0].owner, this);
-    EXPECT_EQ(messages.messages[0].style, unsigned(MB_OK));
     EXPECT_EQ(view.RowCount(), 3u);
 
     // The stamp survives a restart: config1.xml was written with its digest.
@@ -208,22 +201,18 @@ TEST_F(HotspotUpdateCommandTest, NewerListIsSavedShownAndAnnounced)
     EXPECT_EQ(restarted.GetConfig()->wifiFinderStore.stamp, kServedStamp);
 
     // Asked again, the server's list is the latest.
-    EXPECT_EQ(Run(), 0);
-    EXPECT_EQ(messages.messages.back().text, LoadResourceString(IDS_HOTSPOTS_LATEST));
+    EXPECT_EQ(Run(), HotspotUpdateOutcome::Latest);
 }
 
 TEST_F(HotspotUpdateCommandTest, FailureKeepsTheStampAndTellsOfTheNetwork)
 {
     for (const char* settings : {"status=404", "body=garbage"}) {
         SCOPED_TRACE(settings);
-        messages.messages.clear();
         ASSERT_TRUE(service.Set("hotspots", settings));
-        EXPECT_EQ(Run(), -1);
+        EXPECT_EQ(Run(), HotspotUpdateOutcome::NetworkProblem);
         EXPECT_EQ(StoredStamp(), 20231231000000);
         EXPECT_FALSE(Exists("data/config1.xml"));
         EXPECT_FALSE(Exists("data/hotspots1.csv"));
-        ASSERT_EQ(messages.messages.size(), 1u);
-        EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_HOTSPOTS_NETWORK_PROBLEM));
         EXPECT_EQ(view.RowCount(), 2u);
     }
 }
@@ -234,52 +223,58 @@ TEST_F(HotspotUpdateCommandTest, UnreadableDownloadKeepsTheViewWithinTheList)
     service.Stop();
     StartService("served.csv");
     helper->content.GetConfig()->wifiFinderStore.url = url;
-    EXPECT_EQ(Run(), -1);
+    EXPECT_EQ(Run(), HotspotUpdateOutcome::NetworkProblem);
     EXPECT_EQ(StoredStamp(), 20231231000000);
     EXPECT_EQ(view.RowCount(), 2u);
     EXPECT_NE(view.RecordAtRow(1), nullptr);
 }
 
-TEST_F(HotspotUpdateCommandTest, ReadRunsThroughTheRunnerAndALeftReadShowsNothing)
+TEST_F(HotspotUpdateCommandTest, ReadRunsThroughTheRunnerAndALeftReadChangesNothingShown)
 {
     struct Case {
         const char* what;
         bool waitsToTheEnd;
-        int64_t result;
-        DateStamp storedStamp;
-        size_t messagesShown;
+        HotspotUpdateOutcome outcome;
         size_t rows;
     };
     const Case cases[] = {
-        {"waited for", true, kServedStamp, kServedStamp, 1, 3},
-        // The helper has installed the list and saved its stamp by then.
-        {"left by its window", false, -1, kServedStamp, 0, 2},
+        {"waited for", true, HotspotUpdateOutcome::Updated, 3},
+        {"left by its window", false, HotspotUpdateOutcome::Left, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         helper->content.GetConfig()->wifiFinderStore.stamp = 20231231000000;
-        messages.messages.clear();
         list.Load();
         view.Reload();
         int runs = 0;
-        int fetchedCalls = 0;
         const auto runner = [&](std::function<void()> read) {
             ++runs;
             // The read owns what it touches: it may run on another thread.
             std::thread(std::move(read)).join();
             return c.waitsToTheEnd;
         };
-        EXPECT_EQ(RunHotspotUpdate(helper->operations, list, view, this, [&] { ++fetchedCalls; }, runner), c.result);
+        EXPECT_EQ(RunHotspotUpdate(helper->operations, list, view, runner), c.outcome);
         EXPECT_EQ(runs, 1);
-        EXPECT_EQ(fetchedCalls, 1);
-        EXPECT_EQ(StoredStamp(), c.storedStamp);
-        EXPECT_EQ(messages.messages.size(), c.messagesShown);
+        // The helper has installed the list and saved its stamp either way.
+        EXPECT_EQ(StoredStamp(), kServedStamp);
         EXPECT_EQ(view.RowCount(), c.rows);
         EXPECT_EQ(list.Records().size(), c.rows);
         // Either way the read kept the new list's file.
         EXPECT_EQ(installation.Read("data/hotspots1.csv"), installation.Read("data/hotspots.tmp"));
         fs::remove(installation.Path() / "data/hotspots1.csv");
     }
+}
+
+TEST(HotspotUpdateMessage, EachOutcomeHasItsTextAndALeftWindowNone)
+{
+    const std::pair<HotspotUpdateOutcome, int> cases[] = {
+        {HotspotUpdateOutcome::Updated, IDS_HOTSPOTS_UPDATED},
+        {HotspotUpdateOutcome::Latest, IDS_HOTSPOTS_LATEST},
+        {HotspotUpdateOutcome::NetworkProblem, IDS_HOTSPOTS_NETWORK_PROBLEM},
+        {HotspotUpdateOutcome::Left, 0},
+    };
+    for (const auto& [outcome, message] : cases)
+        EXPECT_EQ(HotspotUpdateMessage(outcome), message);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "platform/codepage.h"
 #include "hotspot_rows.h"
 #include "support/temp_folder.h"

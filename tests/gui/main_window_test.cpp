@@ -11,8 +11,8 @@
 
 #include <filesystem>
 
-#include "app/paths.h"
-#include "app/string_table.h"
+#include "base/paths.h"
+#include "base/string_table.h"
 #include "content/content_manager.h"
 #include "session/dashboard_pages.h"
 #include "support/local_privileged.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 #include "support/qt_application.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <QAction>
 #include <QTest>
 
-#include "app/string_table.h"
+#include "base/string_table.h"
 #include "credentials/credential_store.h"
 #include "support/local_privileged.h"
 #include "support/fake_browser_widget.h"

@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "app/string_table.h"
-#include "app/text.h"
+#include "base/string_table.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "credentials/credential_store.h"
 #include "support/local_privileged.h"

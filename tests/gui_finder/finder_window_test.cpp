@@ -14,8 +14,8 @@
 
 #include <functional>
 
-#include "app/string_table.h"
-#include "app/text.h"
+#include "base/string_table.h"
+#include "base/text.h"
 #include "hotspot_rows.h"
 #include "support/local_privileged.h"
 #include "support/fake_clock.h"

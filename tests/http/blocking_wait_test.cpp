@@ -7,7 +7,7 @@
 #include <iostream>
 #include <thread>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "local_server.h"
 #include "support/fake_clock.h"
 

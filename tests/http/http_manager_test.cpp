@@ -11,7 +11,7 @@
 #include <set>
 #include <thread>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "platform/codepage.h"
 #include "platform/protect_memory.h"
 #include "local_server.h"

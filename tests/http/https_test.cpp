@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "http/http_manager.h"
 #include "local_server.h"
 

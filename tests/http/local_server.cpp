@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "test_ca.h"
 
 namespace {

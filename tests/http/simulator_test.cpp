@@ -9,7 +9,7 @@
 #include <iostream>
 #include <thread>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "http/http_manager.h"
 #include "local_server.h"
 #include "support/service_simulator.h"

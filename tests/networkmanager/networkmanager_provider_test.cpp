@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "credentials/credential_store.h"
 #include "credentials/encode_credential.h"
 #include "helper/account_name.h"

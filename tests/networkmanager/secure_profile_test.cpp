@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "platform/wlan/networkmanager/eap_user_credentials.h"
 #include "platform/wlan/networkmanager/secure_profile.h"
 #include "support/provisioning_installation.h"

@@ -18,9 +18,9 @@
 #include <thread>
 
 #include "app/message_box.h"
-#include "app/paths.h"
-#include "app/string_table.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/string_table.h"
+#include "base/text.h"
 #include "credentials/credential_store.h"
 #include "support/fake_clock.h"
 #include "support/fake_session_window.h"

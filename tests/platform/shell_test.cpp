@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "support/temp_folder.h"
 
 namespace fs = std::filesystem;

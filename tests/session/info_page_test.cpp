@@ -14,7 +14,7 @@
 #include <regex>
 #include <string>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "support/installation.h"

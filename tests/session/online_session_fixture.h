@@ -12,9 +12,9 @@
 #include <optional>
 #include <thread>
 
-#include "app/paths.h"
-#include "app/string_table.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/string_table.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "credentials/credential_store.h"

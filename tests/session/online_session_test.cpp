@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <map>
 
-#include "app/paths.h"
-#include "app/string_table.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/string_table.h"
+#include "base/text.h"
 #include "content/digest_checks.h"
 #include "credentials/credential_store.h"
 #include "session/dashboard_pages.h"

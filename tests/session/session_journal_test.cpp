@@ -73,10 +73,12 @@ TEST_F(SessionJournalTest, EachRoadTellsItsSteps)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Build(c.setup);
-        if (!c.wrongPassword.empty())
+        if (!c.wrongPassword.empty()) {
             ASSERT_TRUE(SaveCredentials(kCredentialsKeyPath, FromUtf8(kUser), c.wrongPassword));
-        if (!c.endpoint.empty())
+        }
+        if (!c.endpoint.empty()) {
             ASSERT_TRUE(simulator.Set(c.endpoint, c.settings));
+        }
         if (c.unknownCa) {
             content.GetConfig()->testServerUrl = FromUtf8(simulator.HttpsUrl("/test"));
             Installation().Write("settings.ini", "usageReportServer=localhost\n");

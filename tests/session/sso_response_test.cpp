@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "http/http_manager.h"
 #include "session/login_template.h"
 #include "session/sso_response.h"

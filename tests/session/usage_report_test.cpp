@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "credentials/credential_store.h"
 #include "http/http_manager.h"
 #include "platform/sysinfo.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "session/browser_control.h"
+#include "session/browser_port.h"
 
 class FakeBrowser : public IBrowser {
 public:

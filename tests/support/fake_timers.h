@@ -4,7 +4,7 @@
 #include <map>
 #include <vector>
 
-#include "session/window_timers.h"
+#include "session/timer_port.h"
 
 class FakeTimers : public IWindowTimers {
 public:

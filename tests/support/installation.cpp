@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "content/digest_checks.h"
 #include "support/zip_writer.h"
 

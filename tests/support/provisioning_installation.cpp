@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/settings.h"
-#include "app/text.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "credentials/credential_store.h"
 #include "wlan/profile_template.h"
 #include "wlan/wlan_api.h"

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "credentials/credential_store.h"
 #include "support/simulated_wlan.h"
 

@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "app/text.h"
+#include "base/text.h"
 
 TempFolder::TempFolder()
 {

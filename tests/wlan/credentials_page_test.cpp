@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "wizard_installation.h"
 #include "wlan/drop_down_list.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "eap_document_reader.h"
 
 namespace {

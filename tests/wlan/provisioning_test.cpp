@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "content/content_manager.h"
 #include "credentials/credential_store.h"
 #include "credentials/encode_credential.h"

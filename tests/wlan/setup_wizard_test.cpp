@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/string_table.h"
-#include "app/text.h"
+#include "base/string_table.h"
+#include "base/text.h"
 #include "credentials/credential_store.h"
 #include "platform/protect_memory.h"
 #include "platform/wlan/nvxwlan.h"

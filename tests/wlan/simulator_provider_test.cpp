@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "platform/wlan/nvxwlan.h"
 #include "support/simulated_wlan.h"
 #include "support/temp_folder.h"
+#include "support/wlan_provider_entries.h"
 
 namespace fs = std::filesystem;
 
@@ -46,33 +47,19 @@ SimulatedInterface Interface(std::string name, std::uint32_t state = wlan_interf
 }
 
 // The provider copied into a fresh folder and loaded from there.
-class SimulatorProviderTest : public ::testing::Test {
+class SimulatorProviderTest : public ::testing::Test, protected WlanProviderEntries {
 protected:
     void SetUp() override
     {
         InstallSimulatedWlan(NVX_WLAN_SIMULATOR, folder.Path(), {Interface("wlan0"), Interface("wlan1")});
         module = ::dlopen((folder.Path() / NVXWLAN_LIBRARY_NAME).c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(module, nullptr) << ::dlerror();
-        Resolve("WlanOpenHandle", openHandle);
-        Resolve("WlanCloseHandle", closeHandle);
-        Resolve("WlanEnumInterfaces", enumInterfaces);
-        Resolve("WlanQueryInterface", queryInterface);
-        Resolve("WlanSetProfile", setProfile);
-        Resolve("WlanGetProfile", getProfile);
-        Resolve("WlanDeleteProfile", deleteProfile);
-        Resolve("WlanSetProfileEapXmlUserData", setEapUserData);
-        Resolve("WlanFreeMemory", freeMemory);
+        ResolveEntries(module);
     }
     void TearDown() override
     {
         if (module)
             ::dlclose(module);
-    }
-    template <typename Entry>
-    void Resolve(const char* name, Entry& entry)
-    {
-        entry = reinterpret_cast<Entry>(::dlsym(module, name));
-        ASSERT_NE(entry, nullptr) << name;
     }
 
     void* Open()
@@ -141,15 +128,6 @@ protected:
 
     TempFolder folder;
     void* module = nullptr;
-    WlanOpenHandleFn openHandle = nullptr;
-    WlanCloseHandleFn closeHandle = nullptr;
-    WlanEnumInterfacesFn enumInterfaces = nullptr;
-    WlanQueryInterfaceFn queryInterface = nullptr;
-    WlanSetProfileFn setProfile = nullptr;
-    WlanGetProfileFn getProfile = nullptr;
-    WlanDeleteProfileFn deleteProfile = nullptr;
-    WlanSetProfileEapXmlUserDataFn setEapUserData = nullptr;
-    WlanFreeMemoryFn freeMemory = nullptr;
 };
 
 }  // namespace

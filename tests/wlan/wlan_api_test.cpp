@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "support/simulated_wlan.h"
 #include "support/temp_folder.h"
 

@@ -8,8 +8,8 @@
 #include <iostream>
 #include <string>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "credentials/credential_store.h"
 #include "platform/protect_memory.h"
 

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "content/digest_checks.h"
 #include "content/digest_file.h"
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <thread>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "packages.h"
 
 namespace {

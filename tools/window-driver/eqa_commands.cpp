@@ -12,7 +12,7 @@
 #include <set>
 
 #include "answering_presenter.h"
-#include "app/string_table.h"
+#include "base/string_table.h"
 #include "ui/main_window.h"
 #include "ui/wizard_page_dialogs.h"
 

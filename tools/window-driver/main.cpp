@@ -38,8 +38,8 @@
 #include <string>
 
 #include "answering_presenter.h"
-#include "app/paths.h"
-#include "app/text.h"
+#include "base/paths.h"
+#include "base/text.h"
 #include "eqa_commands.h"
 #include "platform/journal_sink.h"
 #include "platform/protect_memory.h"

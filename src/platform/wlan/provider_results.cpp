@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/text.h"
+#include "base/text.h"
 #include "platform/wlan/interface_guid.h"
 
 namespace {
@@ -57,6 +57,19 @@ uint16_t* NewWideText(std::string_view utf8)
     std::copy(wide.begin(), wide.end(), text);
     text[wide.size()] = 0;
     return text;
+}
+
+uint32_t HandOutProfile(std::string_view xml, uint16_t** profileXml, uint32_t* flags, uint32_t* grantedAccess)
+{
+    uint16_t* text = NewWideText(xml);
+    if (!text)
+        return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
+    *profileXml = text;
+    if (flags)
+        *flags = 0;
+    if (grantedAccess)
+        *grantedAccess = NVXWLAN_WRITE_ACCESS;
+    return NVXWLAN_ERROR_SUCCESS;
 }
 
 WLAN_INTERFACE_INFO_LIST* NewInterfaceList(std::size_t count)

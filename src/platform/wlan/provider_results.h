@@ -17,6 +17,9 @@ SecretUtf8 SecretUtf8Argument(const uint16_t* text);
 
 // A NUL-terminated UTF-16 copy of the UTF-8 text; null when out of memory.
 uint16_t* NewWideText(std::string_view utf8);
+// Hands out a profile document as WlanGetProfile reports it: a copy the
+// caller frees, no flags, and the right to write the profile.
+uint32_t HandOutProfile(std::string_view xml, uint16_t** profileXml, uint32_t* flags, uint32_t* grantedAccess);
 
 // A zeroed list with room for that many interfaces; null when out of memory.
 WLAN_INTERFACE_INFO_LIST* NewInterfaceList(std::size_t count);

@@ -37,7 +37,7 @@
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "base/settings.h"
 #include "platform/wlan/interface_guid.h"
 #include "platform/wlan/networkmanager/eap_user_credentials.h"
 #include "platform/wlan/networkmanager/interface_description.h"
@@ -45,6 +45,7 @@
 #include "platform/wlan/networkmanager/secure_connection.h"
 #include "platform/wlan/networkmanager/secure_profile.h"
 #include "platform/wlan/nvxwlan.h"
+#include "platform/wlan/provider_arguments.h"
 #include "platform/wlan/provider_location.h"
 #include "platform/wlan/provider_results.h"
 
@@ -293,8 +294,9 @@ uint32_t WlanOpenHandle(uint32_t dwClientVersion, void* pReserved, uint32_t* pdw
                         void** phClientHandle)
 {
     return Guarded([&] {
-        if (dwClientVersion < 1 || dwClientVersion > 2 || pReserved || !pdwNegotiatedVersion || !phClientHandle)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error =
+                CheckOpenHandleArguments(dwClientVersion, pReserved, pdwNegotiatedVersion, phClientHandle))
+            return error;
         const auto opening = NetworkManagerClient::Clock::now();
         uint32_t error = 0;
         std::shared_ptr<NetworkManagerClient> client = CurrentClient(CallBound(), error);
@@ -313,19 +315,14 @@ uint32_t WlanOpenHandle(uint32_t dwClientVersion, void* pReserved, uint32_t* pdw
 
 uint32_t WlanCloseHandle(void* hClientHandle, void* pReserved)
 {
-    return Guarded([&] {
-        if (pReserved)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
-        return OpenHandles().erase(reinterpret_cast<std::uintptr_t>(hClientHandle)) ? NVXWLAN_ERROR_SUCCESS
-                                                                                    : NVXWLAN_ERROR_INVALID_HANDLE;
-    });
+    return Guarded([&] { return CloseClientHandle(OpenHandles(), hClientHandle, pReserved); });
 }
 
 uint32_t WlanEnumInterfaces(void* hClientHandle, void* pReserved, WLAN_INTERFACE_INFO_LIST** ppInterfaceList)
 {
     return Guarded([&] {
-        if (pReserved || !ppInterfaceList)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error = CheckEnumInterfacesArguments(pReserved, ppInterfaceList))
+            return error;
         OpenClient* open = FindClient(hClientHandle);
         if (!open)
             return NVXWLAN_ERROR_INVALID_HANDLE;
@@ -346,10 +343,8 @@ uint32_t WlanQueryInterface(void* hClientHandle, const uint8_t* pInterfaceGuid, 
                             uint32_t* pdwDataSize, void** ppData, uint32_t* pWlanOpcodeValueType)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || pReserved || !pdwDataSize || !ppData)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
-        if (OpCode != wlan_intf_opcode_current_connection)
-            return NVXWLAN_ERROR_NOT_SUPPORTED;
+        if (const uint32_t error = CheckQueryInterfaceArguments(pInterfaceGuid, OpCode, pReserved, pdwDataSize, ppData))
+            return error;
         return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
             NMAccessPoint* accessPoint = nm_device_wifi_get_active_access_point(target.device);
             if (!accessPoint)
@@ -373,9 +368,8 @@ uint32_t WlanSetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, uint
                         uint32_t bOverwrite, void* pReserved, uint32_t* pdwReasonCode)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || !strProfileXml || pReserved || !pdwReasonCode)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
-        *pdwReasonCode = NVXWLAN_REASON_CODE_SUCCESS;
+        if (const uint32_t error = CheckSetProfileArguments(pInterfaceGuid, strProfileXml, pReserved, pdwReasonCode))
+            return error;
         return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
             std::optional<SecureNetworkProfile> profile = ParseSecureNetworkProfile(Utf8Argument(strProfileXml));
             if (!profile || !CanBecomeConnection(*profile, InterfaceName(target.device))) {
@@ -402,22 +396,15 @@ uint32_t WlanGetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, cons
                         void* pReserved, uint16_t** pstrProfileXml, uint32_t* pdwFlags, uint32_t* pdwGrantedAccess)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || !strProfileName || pReserved || !pstrProfileXml)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error = CheckGetProfileArguments(pInterfaceGuid, strProfileName, pReserved, pstrProfileXml))
+            return error;
         return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
             NMRemoteConnection* connection =
                 FindConnection(target.objects, target.device, Utf8Argument(strProfileName));
             if (!connection)
                 return NVXWLAN_ERROR_NOT_FOUND;
-            uint16_t* text = NewWideText(DescribeAsProfileDocument(NM_CONNECTION(connection)));
-            if (!text)
-                return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
-            *pstrProfileXml = text;
-            if (pdwFlags)
-                *pdwFlags = 0;
-            if (pdwGrantedAccess)
-                *pdwGrantedAccess = NVXWLAN_WRITE_ACCESS;
-            return NVXWLAN_ERROR_SUCCESS;
+            return HandOutProfile(DescribeAsProfileDocument(NM_CONNECTION(connection)), pstrProfileXml, pdwFlags,
+                                  pdwGrantedAccess);
         });
     });
 }
@@ -426,8 +413,8 @@ uint32_t WlanDeleteProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, c
                            void* pReserved)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || !strProfileName || pReserved)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error = CheckDeleteProfileArguments(pInterfaceGuid, strProfileName, pReserved))
+            return error;
         return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
             const std::string name = Utf8Argument(strProfileName);
             const auto pending = FindPending(*target.open, pInterfaceGuid, name);
@@ -447,8 +434,9 @@ uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInter
                                       const uint16_t* strEapXmlUserData, void* pReserved)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || !strProfileName || !strEapXmlUserData || !*strEapXmlUserData || pReserved)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error =
+                CheckSetProfileEapXmlUserDataArguments(pInterfaceGuid, strProfileName, strEapXmlUserData, pReserved))
+            return error;
         return OnDevice(hClientHandle, pInterfaceGuid, [&](const CallTarget& target) {
             OpenClient& open = *target.open;
             // A connection already in NetworkManager has its own EAP

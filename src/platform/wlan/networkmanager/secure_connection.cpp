@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
-#include "app/settings.h"
-#include "app/text.h"
+#include "base/settings.h"
+#include "base/text.h"
 #include "platform/wlan/nvxwlan.h"
 #include "platform/wlan/provider_location.h"
 

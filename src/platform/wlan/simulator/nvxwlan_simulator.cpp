@@ -50,6 +50,7 @@
 #include "platform/machine_store.h"
 #include "platform/wlan/interface_guid.h"
 #include "platform/wlan/nvxwlan.h"
+#include "platform/wlan/provider_arguments.h"
 #include "platform/wlan/provider_location.h"
 #include "platform/wlan/provider_results.h"
 #include "platform/wlan/provider_xml.h"
@@ -146,6 +147,17 @@ std::vector<SimulatedProfile>::iterator FindProfile(SimulatedInterface& item, co
     return profile;
 }
 
+// The same, and the interface's profile of that name.
+uint32_t LoadProfile(void* handle, const uint8_t* guid, const uint16_t* name,
+                     std::vector<SimulatedInterface>& interfaces, SimulatedInterface*& item,
+                     std::vector<SimulatedProfile>::iterator& profile)
+{
+    if (const uint32_t error = LoadInterface(handle, guid, interfaces, item))
+        return error;
+    profile = FindProfile(*item, Utf8Argument(name));
+    return profile != item->profiles.end() ? NVXWLAN_ERROR_SUCCESS : NVXWLAN_ERROR_NOT_FOUND;
+}
+
 // The profile name: the text of the first child element "name" of the
 // document element "WLANProfile". Empty for a document that is no profile.
 std::string ProfileName(const std::string& xml)
@@ -168,8 +180,9 @@ uint32_t WlanOpenHandle(uint32_t dwClientVersion, void* pReserved, uint32_t* pdw
                         void** phClientHandle)
 {
     return Guarded([&] {
-        if (dwClientVersion < 1 || dwClientVersion > 2 || pReserved || !pdwNegotiatedVersion || !phClientHandle)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error =
+                CheckOpenHandleArguments(dwClientVersion, pReserved, pdwNegotiatedVersion, phClientHandle))
+            return error;
         std::vector<SimulatedInterface> interfaces;
         if (!LoadState(interfaces))
             return NVXWLAN_ERROR_SERVICE_NOT_ACTIVE;
@@ -184,19 +197,14 @@ uint32_t WlanOpenHandle(uint32_t dwClientVersion, void* pReserved, uint32_t* pdw
 
 uint32_t WlanCloseHandle(void* hClientHandle, void* pReserved)
 {
-    return Guarded([&] {
-        if (pReserved)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
-        return OpenHandles().erase(reinterpret_cast<std::uintptr_t>(hClientHandle)) ? NVXWLAN_ERROR_SUCCESS
-                                                                                    : NVXWLAN_ERROR_INVALID_HANDLE;
-    });
+    return Guarded([&] { return CloseClientHandle(OpenHandles(), hClientHandle, pReserved); });
 }
 
 uint32_t WlanEnumInterfaces(void* hClientHandle, void* pReserved, WLAN_INTERFACE_INFO_LIST** ppInterfaceList)
 {
     return Guarded([&] {
-        if (pReserved || !ppInterfaceList)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error = CheckEnumInterfacesArguments(pReserved, ppInterfaceList))
+            return error;
         std::vector<SimulatedInterface> interfaces;
         if (const uint32_t error = LoadForClient(hClientHandle, interfaces))
             return error;
@@ -215,10 +223,8 @@ uint32_t WlanQueryInterface(void* hClientHandle, const uint8_t* pInterfaceGuid, 
                             uint32_t* pdwDataSize, void** ppData, uint32_t* pWlanOpcodeValueType)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || pReserved || !pdwDataSize || !ppData)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
-        if (OpCode != wlan_intf_opcode_current_connection)
-            return NVXWLAN_ERROR_NOT_SUPPORTED;
+        if (const uint32_t error = CheckQueryInterfaceArguments(pInterfaceGuid, OpCode, pReserved, pdwDataSize, ppData))
+            return error;
         std::vector<SimulatedInterface> interfaces;
         SimulatedInterface* item = nullptr;
         if (const uint32_t error = LoadInterface(hClientHandle, pInterfaceGuid, interfaces, item))
@@ -238,9 +244,8 @@ uint32_t WlanSetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, uint
                         uint32_t bOverwrite, void* pReserved, uint32_t* pdwReasonCode)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || !strProfileXml || pReserved || !pdwReasonCode)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
-        *pdwReasonCode = NVXWLAN_REASON_CODE_SUCCESS;
+        if (const uint32_t error = CheckSetProfileArguments(pInterfaceGuid, strProfileXml, pReserved, pdwReasonCode))
+            return error;
         std::vector<SimulatedInterface> interfaces;
         SimulatedInterface* item = nullptr;
         if (const uint32_t error = LoadInterface(hClientHandle, pInterfaceGuid, interfaces, item))
@@ -267,24 +272,15 @@ uint32_t WlanGetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, cons
                         void* pReserved, uint16_t** pstrProfileXml, uint32_t* pdwFlags, uint32_t* pdwGrantedAccess)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || !strProfileName || pReserved || !pstrProfileXml)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error = CheckGetProfileArguments(pInterfaceGuid, strProfileName, pReserved, pstrProfileXml))
+            return error;
         std::vector<SimulatedInterface> interfaces;
         SimulatedInterface* item = nullptr;
-        if (const uint32_t error = LoadInterface(hClientHandle, pInterfaceGuid, interfaces, item))
+        std::vector<SimulatedProfile>::iterator profile;
+        if (const uint32_t error =
+                LoadProfile(hClientHandle, pInterfaceGuid, strProfileName, interfaces, item, profile))
             return error;
-        const auto profile = FindProfile(*item, Utf8Argument(strProfileName));
-        if (profile == item->profiles.end())
-            return NVXWLAN_ERROR_NOT_FOUND;
-        uint16_t* text = NewWideText(profile->xml);
-        if (!text)
-            return NVXWLAN_ERROR_NOT_ENOUGH_MEMORY;
-        *pstrProfileXml = text;
-        if (pdwFlags)
-            *pdwFlags = 0;
-        if (pdwGrantedAccess)
-            *pdwGrantedAccess = NVXWLAN_WRITE_ACCESS;
-        return NVXWLAN_ERROR_SUCCESS;
+        return HandOutProfile(profile->xml, pstrProfileXml, pdwFlags, pdwGrantedAccess);
     });
 }
 
@@ -292,15 +288,14 @@ uint32_t WlanDeleteProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, c
                            void* pReserved)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || !strProfileName || pReserved)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error = CheckDeleteProfileArguments(pInterfaceGuid, strProfileName, pReserved))
+            return error;
         std::vector<SimulatedInterface> interfaces;
         SimulatedInterface* item = nullptr;
-        if (const uint32_t error = LoadInterface(hClientHandle, pInterfaceGuid, interfaces, item))
+        std::vector<SimulatedProfile>::iterator profile;
+        if (const uint32_t error =
+                LoadProfile(hClientHandle, pInterfaceGuid, strProfileName, interfaces, item, profile))
             return error;
-        const auto profile = FindProfile(*item, Utf8Argument(strProfileName));
-        if (profile == item->profiles.end())
-            return NVXWLAN_ERROR_NOT_FOUND;
         if (profile->undeletable)
             return NVXWLAN_ERROR_ACCESS_DENIED;
         item->profiles.erase(profile);
@@ -313,15 +308,15 @@ uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInter
                                       const uint16_t* strEapXmlUserData, void* pReserved)
 {
     return Guarded([&] {
-        if (!pInterfaceGuid || !strProfileName || !strEapXmlUserData || !*strEapXmlUserData || pReserved)
-            return NVXWLAN_ERROR_INVALID_PARAMETER;
+        if (const uint32_t error =
+                CheckSetProfileEapXmlUserDataArguments(pInterfaceGuid, strProfileName, strEapXmlUserData, pReserved))
+            return error;
         std::vector<SimulatedInterface> interfaces;
         SimulatedInterface* item = nullptr;
-        if (const uint32_t error = LoadInterface(hClientHandle, pInterfaceGuid, interfaces, item))
+        std::vector<SimulatedProfile>::iterator profile;
+        if (const uint32_t error =
+                LoadProfile(hClientHandle, pInterfaceGuid, strProfileName, interfaces, item, profile))
             return error;
-        const auto profile = FindProfile(*item, Utf8Argument(strProfileName));
-        if (profile == item->profiles.end())
-            return NVXWLAN_ERROR_NOT_FOUND;
         std::string eap = Utf8Argument(strEapXmlUserData);
         if (!ParseProviderXml(eap, kMaxStateBytes))
             return NVXWLAN_ERROR_BAD_PROFILE;

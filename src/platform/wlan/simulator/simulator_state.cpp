@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "app/text.h"
+#include "base/text.h"
 
 namespace {
 

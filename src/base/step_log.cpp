@@ -1,4 +1,4 @@
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 
 #include <atomic>
 

@@ -1,8 +1,8 @@
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <gtest/gtest.h>
 
-#include "app/paths.h"
+#include "base/paths.h"
 #include "support/temp_folder.h"
 
 TEST(Settings, ReadsNamedValuesBesideTheProgram)

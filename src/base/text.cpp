@@ -1,4 +1,4 @@
-#include "app/text.h"
+#include "base/text.h"
 
 std::string ToUtf8(std::u16string_view text)
 {

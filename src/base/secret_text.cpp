@@ -1,4 +1,4 @@
-#include "diagnostics/secret_text.h"
+#include "base/secret_text.h"
 
 namespace {
 

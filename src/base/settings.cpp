@@ -1,12 +1,12 @@
-#include "app/settings.h"
+#include "base/settings.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
 
-#include "app/paths.h"
-#include "app/text.h"
-#include "platform/read_small_file.h"
+#include "base/paths.h"
+#include "base/text.h"
+#include "base/read_small_file.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/read_small_file.h"
+#include "base/read_small_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // The log's entry point and its journal sink: lines kept to one line, and
 // the journal reached where one runs, standard error otherwise.
-#include "diagnostics/step_log.h"
+#include "base/step_log.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Reading small files whole: the limit, and files that report no size.
-#include "platform/read_small_file.h"
+#include "base/read_small_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The one way secret-bearing values become log text.
-#include "diagnostics/secret_text.h"
+#include "base/secret_text.h"
 
 #include <gtest/gtest.h>
 
