@@ -3,11 +3,12 @@
 #include <unistd.h>
 
 #include "content/content_manager.h"
-#include "base/text.h"
-#include "credentials/credential_store.h"
 #include "base/secret_text.h"
 #include "base/step_log.h"
-#include "finder/hotspot_list.h"
+#include "base/text.h"
+#include "credentials/credential_store.h"
+#include "finder/list_download.h"
+#include "platform/private_file.h"
 #include "helper/account_name.h"
 #include "helper/login_requests.h"
 #include "http/request_log.h"
@@ -63,8 +64,17 @@ HelperReply CLocalOperations::InstallDashboard()
 
 bool CLocalOperations::UpdateDashboard()
 {
+    DashboardFetch fetch;
+    {
+        std::lock_guard lock(mutex_);
+        if (!content_.PlanDashboardUpdate(fetch))
+            return false;
+    }
+    if (!fetch.due)
+        return true;
+    content_.FetchDashboardPackage(fetch);
     std::lock_guard lock(mutex_);
-    return content_.UpdateDashboard();
+    return content_.ApplyDashboardPackage(fetch);
 }
 
 bool CLocalOperations::SaveConfig()
@@ -75,20 +85,32 @@ bool CLocalOperations::SaveConfig()
 
 int64_t CLocalOperations::UpdateHotspotList()
 {
-    std::lock_guard lock(mutex_);
-    CClientConfig* config = content_.GetConfig();
-    if (!config)
-        return -1;
-    CLocalStore& store = config->wifiFinderStore;
-    // The list is read here only to judge the download; the window reads
-    // the file anew.
-    CHotspotList list;
-    const int64_t result = list.Update(store.url, store.stamp, clock_);
-    if (result > 0) {
-        store.stamp = result;
-        content_.SaveConfig();
+    std::u16string url;
+    DateStamp stamp = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const CClientConfig* config = content_.GetConfig();
+        if (!config)
+            return -1;
+        url = config->wifiFinderStore.url;
+        stamp = config->wifiFinderStore.stamp;
     }
-    return result;
+    CPrivateDownload download(kListDownloadKind);
+    const int64_t fetched = FetchHotspotList(url, stamp, clock_, download.Path());
+    // The judgement reads only the private file; the window reads the
+    // installed list anew.
+    if (fetched <= 0 || !IsHotspotListDownload(download.Path()))
+        return fetched <= 0 ? fetched : -1;
+    std::lock_guard lock(mutex_);
+    CLocalStore& store = content_.GetConfig()->wifiFinderStore;
+    // Another update installed this list, or a newer one, meanwhile.
+    if (store.stamp >= fetched)
+        return 0;
+    if (!InstallHotspotListDownload(download))
+        return -1;
+    store.stamp = fetched;
+    content_.SaveConfig();
+    return fetched;
 }
 
 bool CLocalOperations::WriteInfoPage(const WlanConnectionInfo& connection, std::string& localIp)

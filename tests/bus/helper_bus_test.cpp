@@ -10,8 +10,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +25,7 @@
 #include "bus/helper_client.h"
 #include "bus/helper_names.h"
 #include "credentials/credential_store.h"
+#include "helper/helper_service.h"
 #include "platform/wlan/interface_guid.h"
 #include "support/child_process.h"
 #include "support/private_system_bus.h"
@@ -96,6 +100,99 @@ guint32 HelperPid()
     g_object_unref(bus);
     return pid;
 }
+
+// The threads of a process; 0 when it cannot be read.
+int ThreadsOf(guint32 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("Threads:"))
+            return std::stoi(line.substr(8));
+    return 0;
+}
+
+// Calls sent without waiting, each caller a connection of its own, their
+// answers (the reply's type or the error's name) counted as they come.
+class CallFlood {
+public:
+    CallFlood() : context_(g_main_context_new()) { g_main_context_push_thread_default(context_); }
+    ~CallFlood()
+    {
+        for (GDBusConnection* caller : callers_) {
+            g_dbus_connection_close_sync(caller, nullptr, nullptr);
+            g_object_unref(caller);
+        }
+        // Answers still on their way land in a context nobody reads.
+        while (g_main_context_iteration(context_, FALSE)) {
+        }
+        g_main_context_pop_thread_default(context_);
+        g_main_context_unref(context_);
+    }
+    CallFlood(const CallFlood&) = delete;
+    CallFlood& operator=(const CallFlood&) = delete;
+
+    bool AddCallers(int count)
+    {
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+        for (int i = 0; address && i < count; ++i) {
+            GDBusConnection* caller = g_dbus_connection_new_for_address_sync(
+                address,
+                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, nullptr);
+            if (!caller)
+                break;
+            g_dbus_connection_set_exit_on_close(caller, FALSE);
+            callers_.push_back(caller);
+        }
+        g_free(address);
+        return callers_.size() == std::size_t(count);
+    }
+    // Sends the call from every caller, each the given number of times.
+    void Send(const char* method, int perCaller)
+    {
+        for (GDBusConnection* caller : callers_)
+            for (int i = 0; i < perCaller; ++i) {
+                ++sent_;
+                g_dbus_connection_call(caller, kHelperBusName, kHelperObjectPath, kHelperInterface, method, nullptr,
+                                       nullptr, G_DBUS_CALL_FLAGS_NONE, 60000, nullptr, &CallFlood::OnAnswer, this);
+            }
+    }
+    // Takes the answers that have come.
+    void Dispatch()
+    {
+        while (g_main_context_iteration(context_, FALSE)) {
+        }
+    }
+    bool AllAnswered() const { return answered_ == sent_; }
+    const std::map<std::string, int>& Answers() const { return answers_; }
+
+private:
+    static void OnAnswer(GObject* source, GAsyncResult* result, gpointer self)
+    {
+        auto* flood = static_cast<CallFlood*>(self);
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        std::string answer = "reply";
+        if (reply) {
+            g_variant_unref(reply);
+        } else {
+            gchar* name = g_dbus_error_get_remote_error(error);
+            answer = name ? name : error->message;
+            g_free(name);
+            g_error_free(error);
+        }
+        ++flood->answers_[answer];
+        ++flood->answered_;
+    }
+
+    GMainContext* context_;
+    std::vector<GDBusConnection*> callers_;
+    int sent_ = 0;
+    int answered_ = 0;
+    std::map<std::string, int> answers_;
+};
 
 class HelperBusTest : public ::testing::Test {
 protected:
@@ -296,6 +393,54 @@ TEST_F(HelperBusTest, OversizedAndMalformedArgumentsGetErrorsAndTheHelperGoesOn)
     EXPECT_TRUE(client->GetStoredUser(user)) << "the helper answers after them all";
 }
 
+TEST_F(HelperBusTest, ALogInAnswersWhileADownloadIsStalled)
+{
+    struct Case {
+        const char* method;
+        const char* endpoint;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"UpdateHotspotList", "hotspots", "(int64 -1,)"},
+        {"UpdateDashboard", "dashboard", "(false,)"},
+    };
+    const auto downloading = [this] {
+        for (const auto& entry : fs::directory_iterator(Installation() / "data"))
+            if (entry.path().filename().string().find('-') != std::string::npos)
+                return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        Build();
+        StartBusWithActivation();
+        ASSERT_TRUE(parts.simulator.Set(c.endpoint, "delay=60000"));
+        RawAnswer download;
+        std::jthread stalled([&] { download = RawCall(c.method, nullptr); });
+        // The download's private file is made just before the request.
+        ASSERT_TRUE(WaitFor(downloading));
+        std::this_thread::sleep_for(200ms);
+
+        const auto start = std::chrono::steady_clock::now();
+        const LoginAnswer login = client->LogIn(kBssid, keepGoing);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(login.outcome, LoginOutcome::Accepted);
+        // A post to a portal on loopback takes milliseconds; the stalled
+        // download would hold it for its whole budget of about 31 s.
+        EXPECT_LT(took, 5s);
+
+        // The download fails once its server is gone, and leaves no file.
+        parts.simulator.Stop();
+        stalled.join();
+        EXPECT_EQ(download.text, c.reply);
+        EXPECT_FALSE(downloading()) << "a private file was left";
+        client.reset();
+        bus.reset();
+        parts.Clear();
+        client = std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+    }
+}
+
 TEST_F(HelperBusTest, TheHelperEndsWhenIdleAndTheNextCallStartsItAgain)
 {
     Build("helperIdleTime=100\n");
@@ -366,6 +511,53 @@ protected:
     std::unique_ptr<PolkitPeer> polkit;
     ChildProcess process;
 };
+
+TEST_F(HelperOfAnotherUserTest, AFloodOfRefusedCallsHoldsFewThreadsAndOthersAreAnsweredAtOnce)
+{
+    Build();
+    StartHelperAsAnotherUser({kLoginAction});
+    client = std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+    const guint32 pid = HelperPid();
+    std::u16string user;
+    ASSERT_TRUE(client->GetStoredUser(user));
+    const int threadsBefore = ThreadsOf(pid);
+
+    // 640 calls polkit refuses, from 40 callers of 16 calls each: twice
+    // what one caller may have in the helper.
+    CallFlood flood;
+    ASSERT_TRUE(flood.AddCallers(40));
+    flood.Send("RemoveSecureNetwork", 2 * int(kHelperCallsPerCaller));
+
+    // An allowed call during the flood.
+    RawAnswer allowedAnswer;
+    std::chrono::steady_clock::duration allowedTook{};
+    std::thread allowed([&] {
+        const auto start = std::chrono::steady_clock::now();
+        allowedAnswer = RawCall("GetStoredUser", nullptr);
+        allowedTook = std::chrono::steady_clock::now() - start;
+    });
+    int mostThreads = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        flood.Dispatch();
+        mostThreads = std::max(mostThreads, ThreadsOf(pid));
+        return flood.AllAnswered();
+    }));
+    allowed.join();
+
+    EXPECT_TRUE(allowedAnswer.replied) << allowedAnswer.text;
+    EXPECT_THAT(allowedAnswer.text, HasSubstr(kSessionUser));
+    EXPECT_LT(allowedTook, 5s);
+    EXPECT_LE(mostThreads, int(kHelperWorkerThreads) + 4) << "threads before the flood: " << threadsBefore;
+    // Each refused, by polkit or, past its share, at once.
+    int refused = 0;
+    for (const auto& [answer, count] : flood.Answers()) {
+        EXPECT_THAT(answer, ::testing::AnyOf(kHelperNotAuthorized, kHelperBusy));
+        refused += count;
+    }
+    EXPECT_EQ(refused, 640);
+    // Nothing of the refused calls ran: the credentials are still stored.
+    EXPECT_TRUE(client->GetStoredUser(user));
+}
 
 TEST_F(HelperOfAnotherUserTest, EachActionRunsOnlyWhenPolkitAllowsIt)
 {

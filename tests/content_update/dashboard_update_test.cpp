@@ -196,7 +196,8 @@ TEST_F(DashboardUpdateTest, DownloadsThatCannotSetTheStampOnlyMoveTheSyncStamp)
         EXPECT_TRUE(manager->UpdateDashboard());
         EXPECT_EQ(Store().stamp, kOlderPackage);
         EXPECT_EQ(Store().syncStamp, 20240102100000);
-        EXPECT_TRUE(Exists("data/dblocal.zip"));
+        // A refused download is not kept.
+        EXPECT_EQ(Exists("data/dblocal.zip"), c.laidOver);
         EXPECT_EQ(Exists("dashboard/html/whatsnew.htm"), c.laidOver);
         EXPECT_TRUE(CheckDashboardDigest());
     }

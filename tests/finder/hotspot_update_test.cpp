@@ -43,6 +43,14 @@ protected:
     HotspotUpdateTest() { clock.realSleep = std::chrono::milliseconds(20); }
 
     bool Exists(const char* relative) const { return fs::exists(installation.Path() / relative); }
+    // A download's private file is left in "data".
+    bool DownloadLeft() const
+    {
+        for (const auto& entry : fs::directory_iterator(installation.Path() / "data"))
+            if (entry.path().filename().string().starts_with("hotspots-"))
+                return true;
+        return false;
+    }
 
     TestInstallation installation;
     ServiceSimulator service;
@@ -56,7 +64,7 @@ TEST_F(HotspotUpdateTest, EqualStampDownloadsNothing)
     StartService();
     list.Load();
     EXPECT_EQ(Update(kServedStamp), 0);
-    EXPECT_FALSE(Exists("data/hotspots.tmp"));
+    EXPECT_FALSE(DownloadLeft());
     EXPECT_FALSE(Exists("data/hotspots1.csv"));
     EXPECT_EQ(list.Records().size(), 2u);  // the installed list, untouched
 }
@@ -68,7 +76,7 @@ TEST_F(HotspotUpdateTest, OneSecondNewerReplacesTheList)
     list.Load();
     EXPECT_EQ(Update(kServedStamp), kServedStamp + 1);
     EXPECT_EQ(list.Records().size(), 3u);
-    EXPECT_EQ(installation.Read("data/hotspots1.csv"), installation.Read("data/hotspots.tmp"));
+    EXPECT_FALSE(DownloadLeft());
     EXPECT_FALSE(Exists("data/hotspots1.csv.part"));
 
     // The next opening reads the same list.
@@ -109,6 +117,7 @@ TEST_P(HotspotUpdateFailures, LeaveBothListFilesAsTheyWere)
     EXPECT_EQ(installation.Read("data/hotspots.csv"), kTestHotspotsCsv);
     ASSERT_EQ(list.Records().size(), 1u);
     EXPECT_EQ(list.Records()[0].LocationName(), u"Earlier Update");
+    EXPECT_FALSE(DownloadLeft());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -259,8 +268,9 @@ TEST_F(HotspotUpdateCommandTest, ReadRunsThroughTheRunnerAndALeftReadChangesNoth
         EXPECT_EQ(StoredStamp(), kServedStamp);
         EXPECT_EQ(view.RowCount(), c.rows);
         EXPECT_EQ(list.Records().size(), c.rows);
-        // Either way the read kept the new list's file.
-        EXPECT_EQ(installation.Read("data/hotspots1.csv"), installation.Read("data/hotspots.tmp"));
+        // Either way the read kept the new list's file, and the download is gone.
+        EXPECT_FALSE(installation.Read("data/hotspots1.csv").empty());
+        EXPECT_FALSE(DownloadLeft());
         fs::remove(installation.Path() / "data/hotspots1.csv");
     }
 }

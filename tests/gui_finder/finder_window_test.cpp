@@ -483,7 +483,7 @@ TEST_F(FinderWindowLargeUpdate, ClosingWhileTheNewListIsReadDoesNotWaitForTheRea
     // The read goes on without the window, keeps the list it read and ends on its own.
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
-    EXPECT_EQ(installation->Read("data/hotspots1.csv"), installation->Read("data/hotspots.tmp"));
+    EXPECT_EQ(installation->Read("data/hotspots1.csv"), served.Read("list.csv"));
 }
 #endif
 

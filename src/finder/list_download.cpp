@@ -1,0 +1,60 @@
+#include "finder/list_download.h"
+
+#include "base/paths.h"
+#include "base/step_log.h"
+#include "http/blocking_wait.h"
+#include "http/http_manager.h"
+#include "http/http_target.h"
+#include "http/request_log.h"
+#include "platform/private_file.h"
+
+namespace {
+
+// About 170 bytes a hotspot: room for well over a million.
+constexpr uint64_t kMaxHotspotListBytes = 256 << 20;
+
+}  // namespace
+
+int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clock, const std::u16string& destination)
+{
+    HttpTarget target;
+    target.ParseTarget(url);
+    target.notModifiedThreshold = stamp;
+    target.maxBodyBytes = kMaxHotspotListBytes;
+
+    CREZOraHttpMgr manager;
+    const auto tell = [&](LogLevel level, const std::string& what, const char* result) {
+        std::vector<LogField> fields = RequestFields(manager, target);
+        fields.push_back({"NVX_RESULT", result});
+        LogStep(level, "list-update", "hotspot list update from " + HostOf(target) + ": " + what, std::move(fields));
+    };
+    // An empty destination would keep the body in memory.
+    if (destination.empty() || !manager.Connect(target, 0) || !manager.Get(destination)) {
+        manager.Close();
+        tell(LogLevel::Warning, "the request cannot be started", "not-started");
+        return -1;
+    }
+    if (!BlockingWait(manager, clock)) {
+        tell(LogLevel::Warning, RequestOutcome(manager, false), "failed");
+        return -1;
+    }
+
+    const DateStamp serverStamp = manager.GetLastModified();
+    if (serverStamp > stamp) {
+        tell(LogLevel::Info, "newer list received", "downloaded");
+        return serverStamp;
+    }
+    tell(LogLevel::Info, "the list is the latest (or the server sent no date)", "latest");
+    return 0;
+}
+
+bool InstallHotspotListDownload(CPrivateDownload& download)
+{
+    if (!download.InstallAs(GetExeFolder() + kUpdatedListFile, 0644)) {
+        LogStep(LogLevel::Warning, "list-update", "hotspot list refused: data/hotspots1.csv cannot be written",
+                {{"NVX_RESULT", "write-failed"}});
+        return false;
+    }
+    LogStep(LogLevel::Notice, "list-update", "hotspot list installed", {{"NVX_RESULT", "installed"}});
+    return true;
+}
