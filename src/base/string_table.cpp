@@ -47,6 +47,8 @@ std::u16string LoadResourceString(int id)
     case IDS_ADMIN_RIGHTS_NEEDED:
         return u"Nuvella Connect could not reach its system service, or the service refused. Make sure the "
                u"nuvella-connect package is installed completely, then start the program again.";
+    case IDS_ADMIN_PERMISSION_NOT_GIVEN:
+        return u"Setting up the secure network needs an administrator's permission. It was not given.";
     default:
         return {};
     }

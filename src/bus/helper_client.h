@@ -9,6 +9,8 @@
 
 #include "privileged/privileged_operations.h"
 
+typedef struct _GVariant GVariant;
+
 class CHelperClient : public IPrivilegedOperations {
 public:
     // paint is run again and again while a call from the thread that made
@@ -27,14 +29,16 @@ public:
     bool GetStoredUser(std::u16string& user) override;
     LoginAnswer LogIn(const std::u16string& apMac, const StopFlag& stop) override;
     LoginAnswer LinkLogIn(const std::u16string& link, const std::u16string& apMac, const StopFlag& stop) override;
-    bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
-                                const std::u16string& password) override;
-    bool RemoveSecureNetwork() override;
+    HelperReply ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                       const std::u16string& password) override;
+    HelperReply RemoveSecureNetwork() override;
 
 private:
     class Connection;
     // paint on the thread that made the client, nothing elsewhere.
     const std::function<void()>& Pause() const;
+    // A call on the secure network, and how it ended.
+    HelperReply SecureNetworkReply(const char* method, GVariant* parameters);
 
     std::function<void()> paint_;
     std::thread::id owner_;

@@ -332,7 +332,8 @@ void CNVXClientWinDlg::OnRemoveEqa()
     RunThen(
         work_, *removal_,
         [privileged = privileged_](const std::atomic<bool>&) { return privileged->RemoveSecureNetwork(); },
-        [this, owner](bool removed) {
+        [this, owner](HelperReply reply) {
+            const bool removed = reply == HelperReply::Done;
             removal_.reset();
             EnableEqaCommands(true);
             EndWait();

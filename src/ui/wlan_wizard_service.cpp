@@ -40,8 +40,8 @@ bool CWlanWizardService::GetStoredUser(std::u16string& user)
     return privileged_.GetStoredUser(user);
 }
 
-bool CWlanWizardService::ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
-                                                const std::u16string& password)
+HelperReply CWlanWizardService::ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                                       const std::u16string& password)
 {
     const BusyCursor busy;
     return privileged_.ProvisionSecureNetwork(guid, user, password);

@@ -18,8 +18,8 @@ public:
 
     bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records, bool& serviceReached) override;
     bool GetStoredUser(std::u16string& user) override;
-    bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
-                                const std::u16string& password) override;
+    HelperReply ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                       const std::u16string& password) override;
 
 private:
     const CWlanApi& wlan_;

@@ -112,11 +112,12 @@ CSetupWizard::NextPage CSetupWizard::RunFinish(void* owner)
 {
     switch (pages_.ShowFinish()) {
     case WizardPageResult::Ok:
-        if (service_.ProvisionSecureNetwork(interfaceGuid_, user_, password_)) {
-            ShowWizardMessage(owner, IDS_EQA_SETUP_SUCCESS);
-            return std::nullopt;
+        switch (service_.ProvisionSecureNetwork(interfaceGuid_, user_, password_)) {
+        case HelperReply::Done: ShowWizardMessage(owner, IDS_EQA_SETUP_SUCCESS); return std::nullopt;
+        // Not the adapter's fault: the user closed the administrator's dialog.
+        case HelperReply::AuthorizationCancelled: ShowWizardMessage(owner, IDS_ADMIN_PERMISSION_NOT_GIVEN); break;
+        default: ShowWizardMessage(owner, IDS_EQA_SETUP_FAILED); break;
         }
-        ShowWizardMessage(owner, IDS_EQA_SETUP_FAILED);
         return WizardPage::Finish;
     case WizardPageResult::Back:
         return WizardPage::Credentials;

@@ -58,12 +58,12 @@ public:
     {
         return operations_.LinkLogIn(link, apMac, stop);
     }
-    bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
-                                const std::u16string& password) override
+    HelperReply ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                       const std::u16string& password) override
     {
         return operations_.ProvisionSecureNetwork(guid, user, password);
     }
-    bool RemoveSecureNetwork() override { return operations_.RemoveSecureNetwork(); }
+    HelperReply RemoveSecureNetwork() override { return operations_.RemoveSecureNetwork(); }
 
     bool Entered()
     {

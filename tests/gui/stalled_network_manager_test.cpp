@@ -135,11 +135,11 @@ TEST(StalledNetworkManagerBehindTheHelperTest, ProvisioningKeepsTheWindowPaintin
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const InterfaceGuid wlan0 = InterfaceGuidFromName("wlan0");
     // Once while the peer answers, which also starts the helper.
-    ASSERT_TRUE(service.ProvisionSecureNetwork(wlan0, kOakcellUser, u"secret"));
+    ASSERT_EQ(service.ProvisionSecureNetwork(wlan0, kOakcellUser, u"secret"), HelperReply::Done);
     peer.Freeze();
     const BusyPaints paints(window);
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(service.ProvisionSecureNetwork(wlan0, kOakcellUser, u"secret"));
+    EXPECT_EQ(service.ProvisionSecureNetwork(wlan0, kOakcellUser, u"secret"), HelperReply::NetworkManagerRefused);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GT(paints.count, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -76,7 +76,7 @@ PrivateSystemBus::~PrivateSystemBus()
     unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
-PolkitPeer::PolkitPeer(const PrivateSystemBus&) {}
+PolkitPeer::PolkitPeer(const PrivateSystemBus&, std::string polkitTemplate) : template_(std::move(polkitTemplate)) {}
 
 PolkitPeer::~PolkitPeer()
 {
@@ -85,7 +85,7 @@ PolkitPeer::~PolkitPeer()
 
 bool PolkitPeer::Start()
 {
-    if (!peer_.Start({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "polkitd"}))
+    if (!peer_.Start({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", template_}))
         return false;
     return WaitFor([&] { return NameHasOwner(kPolkitName) || !peer_.IsRunning(); }) && peer_.IsRunning();
 }

@@ -25,10 +25,11 @@ private:
     std::string address_;
 };
 
-// python-dbusmock's polkitd on the bus, allowing only the actions given.
+// python-dbusmock's polkitd on the bus, allowing only the actions given;
+// or another template of polkitd, by its path.
 class PolkitPeer {
 public:
-    explicit PolkitPeer(const PrivateSystemBus& bus);
+    explicit PolkitPeer(const PrivateSystemBus& bus, std::string polkitTemplate = "polkitd");
     ~PolkitPeer();
     PolkitPeer(const PolkitPeer&) = delete;
     PolkitPeer& operator=(const PolkitPeer&) = delete;
@@ -38,6 +39,7 @@ public:
     void SetAllowed(const std::vector<std::string>& actions);
 
 private:
+    std::string template_;
     ChildProcess peer_;
 };
 

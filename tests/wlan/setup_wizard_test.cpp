@@ -66,16 +66,16 @@ public:
         return stored;
     }
 
-    bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
-                                const std::u16string& password) override
+    HelperReply ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                       const std::u16string& password) override
     {
         size_t adapter = 0;
         while (adapter < adapters && AdapterGuid(adapter) != guid)
             ++adapter;
         provisioned.push_back({adapter, user, password});
         if (answers.empty())
-            return true;
-        const bool answer = answers.front();
+            return HelperReply::Done;
+        const HelperReply answer = answers.front();
         answers.pop_front();
         return answer;
     }
@@ -83,8 +83,8 @@ public:
     bool available = true;
     bool enumerates = true;
     size_t adapters = 1;
-    // Answers of the provisioning calls in turn; true once they run out.
-    std::deque<bool> answers;
+    // Answers of the provisioning calls in turn; Done once they run out.
+    std::deque<HelperReply> answers;
     int enumerations = 0;
     std::vector<Provisioned> provisioned;
 };
@@ -224,7 +224,7 @@ struct Start {
         enumerates = false;
         return *this;
     }
-    Start& Answers(std::deque<bool> results)
+    Start& Answers(std::deque<HelperReply> results)
     {
         answers = std::move(results);
         return *this;
@@ -243,7 +243,7 @@ struct Start {
     size_t adapters = 1;
     bool available = true;
     bool enumerates = true;
-    std::deque<bool> answers;
+    std::deque<HelperReply> answers;
     std::string operatorId = "nuvella";
     std::optional<std::pair<std::u16string, std::u16string>> stored;
 };
@@ -362,12 +362,22 @@ const std::vector<FlowCase> kFlows = {
      {IDS_EMPTY_CREDENTIALS, IDS_EQA_SETUP_SUCCESS},
      {{0, u"frank@nuvella.net", u"pw5"}}},
     {"failed provisioning: 107 and the finish page again",
-     OneAdapter().Answers({false}),
+     OneAdapter().Answers({HelperReply::NetworkManagerRefused}),
      {Welcomed(), Enter(u"gina@nuvella.net", u"pw6"), Finished(), Finished()},
      {IDS_EQA_SETUP_FAILED, IDS_EQA_SETUP_SUCCESS},
      {{0, u"gina@nuvella.net", u"pw6"}, {0, u"gina@nuvella.net", u"pw6"}}},
+    {"the helper not reached: 107 and the finish page again",
+     OneAdapter().Answers({HelperReply::NotReached}),
+     {Welcomed(), Enter(u"gina@nuvella.net", u"pw6"), Finished(), Finished()},
+     {IDS_EQA_SETUP_FAILED, IDS_EQA_SETUP_SUCCESS},
+     {{0, u"gina@nuvella.net", u"pw6"}, {0, u"gina@nuvella.net", u"pw6"}}},
+    {"the administrator's dialog closed: its own text, not the adapter's, and the finish page again",
+     OneAdapter().Answers({HelperReply::AuthorizationCancelled}),
+     {Welcomed(), Enter(u"gina@nuvella.net", u"pw6"), Finished(), Finished()},
+     {IDS_ADMIN_PERMISSION_NOT_GIVEN, IDS_EQA_SETUP_SUCCESS},
+     {{0, u"gina@nuvella.net", u"pw6"}, {0, u"gina@nuvella.net", u"pw6"}}},
     {"failed provisioning, then back: the credentials as last entered",
-     TwoAdapters().Answers({false}),
+     TwoAdapters().Answers({HelperReply::NetworkManagerRefused}),
      {Welcomed(), Pick(1), Enter(u"hana@partner.org", u"pw7"), Finished(), Back(WizardPage::Finish),
       Visit(Credentials).ShowsTexts(u"hana@partner.org", u"pw7").TypesPassword(u"pw8"), Finished()},
      {IDS_EQA_SETUP_FAILED, IDS_EQA_SETUP_SUCCESS},
@@ -425,7 +435,7 @@ TEST(SetupWizard, FollowsTheUsersWayThroughThePages)
             EXPECT_EQ(message.style, MB_OK);
             int id = 0;
             for (const int candidate : {IDS_EQA_SETUP_SUCCESS, IDS_WZC_NOT_RUNNING, IDS_NO_VALID_CONNECTION,
-                                        IDS_EMPTY_CREDENTIALS, IDS_EQA_SETUP_FAILED})
+                                        IDS_EMPTY_CREDENTIALS, IDS_EQA_SETUP_FAILED, IDS_ADMIN_PERMISSION_NOT_GIVEN})
                 if (message.text == LoadResourceString(candidate))
                     id = candidate;
             shownIds.push_back(id);
