@@ -20,7 +20,7 @@ TEST(MessageBoxes, CaptionAndTextComeFromTheTable)
 TEST(MessageBoxes, UnknownIdsGiveEmptyTexts)
 {
     MessageRecorder recorder;
-    ShowResourceMessage(nullptr, 99, 121, MB_OK);
+    ShowResourceMessage(nullptr, 99, 199, MB_OK);
     EXPECT_EQ(recorder.messages.at(0).caption, u"");
     EXPECT_EQ(recorder.messages.at(0).text, u"");
 }
@@ -46,4 +46,6 @@ TEST(StringTable, KeepsTheExactTexts)
               u"Nuvella Connect could not reach its system service, or the service refused. Make sure the "
               u"nuvella-connect package is installed completely, then start the program again.");
     EXPECT_EQ(LoadResourceString(IDS_WZC_NOT_RUNNING), u"NetworkManager is not running. Wizard is aborted.");
+    EXPECT_EQ(LoadResourceString(IDS_ADMIN_PERMISSION_NOT_GIVEN),
+              u"Setting up the secure network needs an administrator's permission. It was not given.");
 }
