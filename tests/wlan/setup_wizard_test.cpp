@@ -143,8 +143,20 @@ class FakePages : public IWizardPages {
 public:
     explicit FakePages(std::vector<Visit> visits) : script_(visits.begin(), visits.end()) {}
 
-    WizardPageResult ShowWelcome() override { return Take(Welcome) ? visit_.result : Result::Cancel; }
-    WizardPageResult ShowFinish() override { return Take(WizardPage::Finish) ? visit_.result : Result::Cancel; }
+    WizardPageResult ShowWelcome(const WizardPageWork& onNext) override { return Play(Welcome, onNext); }
+    WizardPageResult ShowFinish(const WizardPageWork& onFinish) override
+    {
+        return Play(WizardPage::Finish, onFinish);
+    }
+    // A page whose Ok runs its work first, as the window's pages do.
+    WizardPageResult Play(WizardPage page, const WizardPageWork& work)
+    {
+        if (!Take(page))
+            return Result::Cancel;
+        if (visit_.result == Result::Ok)
+            work();
+        return visit_.result;
+    }
 
     WizardPageResult ShowNetworks(CNetworksPage& page) override
     {

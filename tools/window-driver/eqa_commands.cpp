@@ -52,7 +52,7 @@ private:
     void Poll()
     {
         auto* page = qobject_cast<CWizardPageDlg*>(QApplication::activeModalWidget());
-        if (!page || !page->isVisible() || page == current_)
+        if (!page || !page->isVisible() || page == current_ || page->Working())
             return;
         current_ = page;
         QTimer::singleShot(kDwellMs, page, [this, page] {
