@@ -197,6 +197,70 @@ TEST_F(OnlineSessionTest, TheCheckGetsTwoLooks)
     EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_CHECK, 5000}}));
 }
 
+// The timers as deadlines, each row one of their times: the probe's looks
+// at 3 and 6 s (an answer at about 4 s is taken at the second, one at about
+// 7 s is abandoned there), the log-in's look every 3 s without a limit and
+// the link log-in's 10 s. Answers arrive between the looks the fake timers
+// fire.
+TEST_F(OnlineSessionTest, TheTimesAreDeadlines)
+{
+    struct Look {
+        int id;
+        // The request has ended when the look falls due.
+        bool answered;
+    };
+    struct Case {
+        const char* name;
+        std::string test, sso;
+        std::vector<Look> looks;
+        std::map<int, int> pendingAtEnd;
+        std::u16string status;
+    };
+    const std::map<int, int> loggingIn{{TIMER_LOGIN_RESULT, kLookDelayMs}};
+    const Case cases[] = {
+        {"an answer before the first look (3 s) is taken there", "", "", {{TIMER_CHECK_RESULT, true}}, loggingIn,
+         u"Contacting web server ..."},
+        {"an answer at about 4 s is taken at the second look (6 s)", "delay=300", "",
+         {{TIMER_CHECK_RESULT, false}, {TIMER_CHECK_RESULT_LAST, true}}, loggingIn, u"Contacting web server ..."},
+        {"an answer at about 7 s is abandoned at the second look", "delay=60000", "",
+         {{TIMER_CHECK_RESULT, false}, {TIMER_CHECK_RESULT_LAST, false}}, {{TIMER_CHECK, kCheckAgainDelayMs}},
+         u"Offline"},
+        {"the log-in's answer is looked at every 3 s", "", "delay=60000",
+         {{TIMER_CHECK_RESULT, true},
+          {TIMER_LOGIN_RESULT, false},
+          {TIMER_LOGIN_RESULT, false},
+          {TIMER_LOGIN_RESULT, false}},
+         loggingIn, u"Contacting web server ..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build();
+        ASSERT_TRUE(simulator.Set("test", c.test));
+        ASSERT_TRUE(simulator.Set("sso", c.sso));
+        EXPECT_EQ(timers.Delay(TIMER_CHECK), kFirstCheckDelayMs);
+        Fire(TIMER_CHECK);
+        for (const Look& look : c.looks) {
+            EXPECT_EQ(timers.Delay(look.id), kLookDelayMs);
+            if (look.answered)
+                AwaitRequest();
+            Fire(look.id);
+        }
+        EXPECT_EQ(timers.pending, c.pendingAtEnd);
+        EXPECT_EQ(window.Status(), c.status);
+        Clear();
+    }
+    // A link log-in is given 10 s.
+    Build();
+    ASSERT_TRUE(simulator.Set("sso", "delay=60000"));
+    bool cancel = false;
+    session->OnBeforeNavigate2(true, FromUtf8(LoginTemplate("/sso/link")), cancel);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(timers.Delay(TIMER_LINK_LOGIN), 10000);
+    Fire(TIMER_LINK_LOGIN);
+    EXPECT_EQ(MessageTexts(), std::vector<std::u16string>{Text(IDS_PORTAL_LOGIN_FAILED)});
+    EXPECT_FALSE(session->RequestRunning());
+}
+
 TEST_F(OnlineSessionTest, InternalErrorWhenTheDashboardCannotBeMadeIntact)
 {
     Build({.ssoTemplate = ""});
