@@ -30,8 +30,8 @@ std::u16string LoadResourceString(int id)
     case IDS_REMOVE_EQA_SUCCESS:
         return u"EQA configurations are removed successfully.";
     case IDS_REMOVE_EQA_FAILED:
-        return u"Unable to remove EQA configurations. You may remove it manually from the Wireless Network "
-               u"Connection Properties.";
+        return u"Unable to remove EQA configurations. You may remove it manually in your network settings, or "
+               u"with `nmcli connection delete Davidudi`.";
     case IDS_HOTSPOTS_UPDATED:
         return u"Hotspot list is updated successfully.";
     case IDS_HOTSPOTS_NETWORK_PROBLEM:
@@ -47,6 +47,8 @@ std::u16string LoadResourceString(int id)
     case IDS_ADMIN_RIGHTS_NEEDED:
         return u"Nuvella Connect could not reach its system service, or the service refused. Make sure the "
                u"nuvella-connect package is installed completely, then start the program again.";
+    case IDS_LINK_NOT_OPENED:
+        return u"The link could not be opened in your web browser. Make sure a default web browser is set up.";
     case IDS_ADMIN_PERMISSION_NOT_GIVEN:
         return u"Setting up the secure network needs an administrator's permission. It was not given.";
     default:

@@ -1,17 +1,18 @@
 #include <filesystem>
 
 #include "base/paths.h"
+#include "base/step_log.h"
 #include "base/text.h"
-#include "platform/private_file.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
+#include "content/folder_ops.h"
 #include "content/zip_extractor.h"
-#include "base/step_log.h"
 #include "http/blocking_wait.h"
 #include "http/clock.h"
 #include "http/http_manager.h"
 #include "http/request_log.h"
 #include "http/server_date.h"
+#include "platform/private_file.h"
 #include "platform/whole_file.h"
 
 namespace {
@@ -36,8 +37,8 @@ bool ApplyPackageWhole(const std::u16string& folder, const std::u16string& packa
     const fs::path side = Native(folder + u"/dashboard.new");
     const fs::path old = Native(folder + u"/dashboard.old");
     std::error_code error;
-    fs::remove_all(side, error);
-    fs::remove_all(old, error);
+    DeleteFolderTree(folder + u"/dashboard.new");
+    DeleteFolderTree(folder + u"/dashboard.old");
     // Links are copied as links; the extractor never writes through one.
     fs::copy(dashboard, side, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
     bool applied = !error;
@@ -56,8 +57,8 @@ bool ApplyPackageWhole(const std::u16string& folder, const std::u16string& packa
     } else {
         applied = false;
     }
-    fs::remove_all(side, error);
-    fs::remove_all(old, error);
+    DeleteFolderTree(folder + u"/dashboard.new");
+    DeleteFolderTree(folder + u"/dashboard.old");
     return applied;
 }
 
@@ -116,7 +117,16 @@ bool CContentManager::PlanDashboardUpdate(DashboardFetch& fetch) const
         }
     }
     // The operator goes in as it is: the service expects it unescaped.
-    fetch.target.ParseTarget(store.url + u"?op=" + config->operatorId + u"&platform=win");
+    const std::u16string url = store.url + u"?op=" + config->operatorId + u"&platform=win";
+    // Packages carry no signature: over plain http anyone on the hotspot
+    // could replace the pages, and the log-in links on them.
+    if (!IsHttpsUrl(url)) {
+        LogStep(LogLevel::Warning, "dashboard-update",
+                "dashboard update from " + HostOf(url) + " refused: the package URL is not https; nothing fetched",
+                {{"NVX_URL_HOST", HostOf(url)}, {"NVX_RESULT", "not-https"}});
+        return false;
+    }
+    fetch.target.ParseTarget(url);
     fetch.target.notModifiedThreshold = store.stamp;
     fetch.target.maxBodyBytes = kMaxDashboardPackageBytes;
     return true;
@@ -165,12 +175,15 @@ bool CContentManager::ApplyDashboardPackage(DashboardFetch& fetch)
         return false;
     }
     const std::u16string folder = GetExeFolder();
-    if (ApplyPackageWhole(folder, fetch.package->Path()) &&
-        fetch.package->InstallAs(folder + kDownloadedPackage, 0600)) {
-        SaveFileDigestOf(folder + kDownloadedPackage, folder + kAppliedPackageRecord);
+    if (ApplyPackageWhole(folder, fetch.package->Path())) {
+        // Kept for the rebuilds, which lay it over the shipped pages again.
+        const bool kept = fetch.package->InstallAs(folder + kDownloadedPackage, 0600) &&
+                          SaveFileDigestOf(folder + kDownloadedPackage, folder + kAppliedPackageRecord);
         if (fetch.lastModified > 0)
             store.stamp = fetch.lastModified;
-        TellUpdate(LogLevel::Notice, host, "new package applied", fetch.requestFields, "applied");
+        TellUpdate(kept ? LogLevel::Notice : LogLevel::Warning, host,
+                   kept ? "new package applied" : "new package applied, but it cannot be kept for a rebuild",
+                   fetch.requestFields, "applied");
     } else {
         TellUpdate(LogLevel::Warning, host, "package refused: it does not open or extract whole", fetch.requestFields,
                    "refused");

@@ -52,12 +52,8 @@ public:
     // on each record instead (it holds a zero character).
     bool FindSearchMatches(const CSearchPattern& pattern, std::vector<uint8_t>& hits) const;
 
-    // Fetches the service's list into a private file when it is newer
-    // than stamp, installs it as "/data/hotspots1.csv" once it is judged a
-    // list, and reads the list anew. Returns the new stamp (> 0) when the
-    // list was replaced, 0 when the server's list is not newer, -1 on
-    // failure (the list and its files stay as they were). The clock sleeps
-    // between the looks at the request.
+    // UpdateHotspotListFile (finder/list_download.h), then, when the list
+    // was replaced, the list read again from its files.
     int64_t Update(const std::u16string& url, DateStamp stamp, IClock& clock = SystemClock());
 
 private:

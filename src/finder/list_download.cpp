@@ -2,6 +2,8 @@
 
 #include "base/paths.h"
 #include "base/step_log.h"
+#include "base/text.h"
+#include "finder/list_check.h"
 #include "http/blocking_wait.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"
@@ -10,13 +12,23 @@
 
 namespace {
 
-// About 170 bytes a hotspot: room for well over a million.
-constexpr uint64_t kMaxHotspotListBytes = 256 << 20;
+// The service's list runs to a few thousand hotspots of about 170 bytes
+// each, well under 2 MiB; 32 MiB holds some 190,000 of them, room for the
+// list to grow tenfold and more, while bounding what a hostile server can
+// make the helper store and read as root.
+constexpr uint64_t kMaxHotspotListBytes = 32 << 20;
 
 }  // namespace
 
 int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clock, const std::u16string& destination)
 {
+    // What is fetched becomes the finder's list: over TLS only.
+    if (!IsHttpsUrl(url)) {
+        LogStep(LogLevel::Warning, "list-update",
+                "hotspot list update from " + HostOf(url) + " refused: the list URL is not https; nothing fetched",
+                {{"NVX_URL_HOST", HostOf(url)}, {"NVX_RESULT", "not-https"}});
+        return -1;
+    }
     HttpTarget target;
     target.ParseTarget(url);
     target.notModifiedThreshold = stamp;
@@ -48,6 +60,16 @@ int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clo
     return 0;
 }
 
+bool IsHotspotListDownload(const std::u16string& file)
+{
+    if (IsHotspotListFile(ToUtf8(file)))
+        return true;
+    LogStep(LogLevel::Warning, "list-update",
+            "hotspot list refused: the download is not a list with at least one hotspot",
+            {{"NVX_RESULT", "not-a-list"}});
+    return false;
+}
+
 bool InstallHotspotListDownload(CPrivateDownload& download)
 {
     if (!download.InstallAs(GetExeFolder() + kUpdatedListFile, 0644)) {
@@ -57,4 +79,13 @@ bool InstallHotspotListDownload(CPrivateDownload& download)
     }
     LogStep(LogLevel::Notice, "list-update", "hotspot list installed", {{"NVX_RESULT", "installed"}});
     return true;
+}
+
+int64_t UpdateHotspotListFile(const std::u16string& url, DateStamp stamp, IClock& clock)
+{
+    CPrivateDownload download(kListDownloadKind);
+    const int64_t fetched = FetchHotspotList(url, stamp, clock, download.Path());
+    if (fetched <= 0)
+        return fetched;
+    return IsHotspotListDownload(download.Path()) && InstallHotspotListDownload(download) ? fetched : -1;
 }

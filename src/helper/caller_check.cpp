@@ -7,8 +7,12 @@
 
 namespace {
 
-// Far below the replies a system bus lets one connection await (128).
+// Questions out at once, far below the replies a system bus lets one
+// connection await (128). Those that may wait for an administrator's
+// password have their own few, so that dialogs left open never hold the
+// questions that polkit answers at once.
 constexpr std::size_t kMostQuestionsAsked = 16;
+constexpr std::size_t kMostAdministratorQuestionsAsked = 4;
 
 }  // namespace
 
@@ -28,8 +32,9 @@ CCallerCheck::~CCallerCheck()
 {
     for (Question* question : waitingForAuthority_)
         delete question;
-    for (Question* question : waiting_)
-        delete question;
+    for (Lane& lane : lanes_)
+        for (Question* question : lane.waiting)
+            delete question;
     if (authority_)
         g_object_unref(authority_);
 }
@@ -40,16 +45,23 @@ void CCallerCheck::Check(const std::string& sender, HelperMethod method, Verdict
         verdict(CallerVerdict::Refused, 0);
         return;
     }
-    waiting_.push_back(new Question{this, sender, method, std::move(verdict)});
-    Pump();
+    Lane& lane = LaneOf(method);
+    lane.waiting.push_back(new Question{this, sender, method, std::move(verdict)});
+    Pump(lane);
 }
 
-void CCallerCheck::Pump()
+CCallerCheck::Lane& CCallerCheck::LaneOf(HelperMethod method)
 {
-    while (asking_ < kMostQuestionsAsked && !waiting_.empty()) {
-        Question* question = waiting_.front();
-        waiting_.pop_front();
-        ++asking_;
+    return lanes_[ActionAsksAdministrator(method) ? 1 : 0];
+}
+
+void CCallerCheck::Pump(Lane& lane)
+{
+    const std::size_t most = &lane == &lanes_[1] ? kMostAdministratorQuestionsAsked : kMostQuestionsAsked;
+    while (lane.asking < most && !lane.waiting.empty()) {
+        Question* question = lane.waiting.front();
+        lane.waiting.pop_front();
+        ++lane.asking;
         g_dbus_connection_call(bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                                "GetConnectionUnixUser", g_variant_new("(s)", question->sender.c_str()),
                                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &CCallerCheck::OnCallerUid,
@@ -59,10 +71,11 @@ void CCallerCheck::Pump()
 
 void CCallerCheck::Finish(Question* question, CallerVerdict verdict)
 {
+    Lane& lane = LaneOf(question->method);
     question->verdict(verdict, question->uid);
     delete question;
-    --asking_;
-    Pump();
+    --lane.asking;
+    Pump(lane);
 }
 
 void CCallerCheck::OnCallerUid(GObject* source, GAsyncResult* result, gpointer data)

@@ -43,16 +43,22 @@ private:
     static void OnCallerUid(GObject* source, GAsyncResult* result, gpointer question);
     static void OnAuthority(GObject* source, GAsyncResult* result, gpointer self);
     static void OnPolkitAnswer(GObject* source, GAsyncResult* result, gpointer question);
-    // Starts the waiting questions that may go out now.
-    void Pump();
+    // Questions in the order they came, and how many of them are out.
+    struct Lane {
+        std::deque<Question*> waiting;
+        std::size_t asking = 0;
+    };
+    // Questions that may wait for an administrator go in a lane apart.
+    Lane& LaneOf(HelperMethod method);
+    // Starts the lane's waiting questions that may go out now.
+    void Pump(Lane& lane);
     void AskPolkit(Question* question);
     void Finish(Question* question, CallerVerdict verdict);
 
     GDBusConnection* bus_;
-    // The bus bounds the replies one connection may await; questions past
-    // this many wait here, in the order they came.
-    std::deque<Question*> waiting_;
-    std::size_t asking_ = 0;
+    // The bus bounds the replies one connection may await: questions past
+    // a few wait in their lane.
+    Lane lanes_[2];
     // Had once, on the first caller of another user.
     PolkitAuthority* authority_ = nullptr;
     bool authorityAsked_ = false;

@@ -1,8 +1,6 @@
 #include "helper/helper_service.h"
 
-
 #include "base/text.h"
-#include "platform/private_file.h"
 #include "bus/helper_interface.h"
 #include "bus/helper_names.h"
 #include "content/content_manager.h"
@@ -15,6 +13,7 @@
 #include "helper/login_requests.h"
 #include "helper/work_pool.h"
 #include "platform/codepage.h"
+#include "platform/private_file.h"
 #include "session/answer_file.h"
 
 namespace {

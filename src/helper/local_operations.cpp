@@ -2,16 +2,19 @@
 
 #include <unistd.h>
 
-#include "content/content_manager.h"
+#include "base/paths.h"
 #include "base/secret_text.h"
 #include "base/step_log.h"
 #include "base/text.h"
+#include "content/content_manager.h"
 #include "credentials/credential_store.h"
 #include "finder/list_download.h"
-#include "platform/private_file.h"
 #include "helper/account_name.h"
+#include "helper/dashboard_links.h"
+#include "helper/link_form.h"
 #include "helper/login_requests.h"
 #include "http/request_log.h"
+#include "platform/private_file.h"
 #include "platform/protect_memory.h"
 #include "session/info_page.h"
 #include "session/login_hosts.h"
@@ -148,6 +151,13 @@ LoginAnswer CLocalOperations::LogIn(const std::u16string& apMac, const StopFlag&
         if (!ExpandLoginTemplate(provider->dashboard.ssoUrl, credentials, requestUrl, body))
             return NothingSent("automatic", LoginOutcome::NotStarted,
                                "the template of provider " + operatorId + " has no \"|\"");
+        // The password travels over TLS to a verified server, or not at all.
+        if (!IsHttpsUrl(requestUrl)) {
+            WipeString(body);
+            return NothingSent("automatic", LoginOutcome::NotStarted,
+                               "the single sign-on URL of provider " + operatorId + " is not https (host " +
+                                   HostOf(requestUrl) + ")");
+        }
         TellPosting("automatic", operatorId, requestUrl, credentials.user);
     }
     return PostAutomaticLogin(requestUrl, body, stop);
@@ -158,19 +168,27 @@ LoginAnswer CLocalOperations::LinkLogIn(const std::u16string& link, const std::u
     std::u16string requestUrl, body;
     {
         std::lock_guard lock(mutex_);
+        // The caller may be any program of the user at the screen: only a
+        // link of the pages this helper installed, to the https server of a
+        // configured provider's single sign-on, ever receives the account.
+        // What is posted is the page's link, not the caller's spelling of it.
+        const std::u16string linkForm = LinkForm(link);
+        const LoginCredentials noCredentials;
+        if (!ExpandLoginTemplate(linkForm, noCredentials, requestUrl, body) || !IsLogInAddress(content_, requestUrl)) {
+            return NothingSent("link", LoginOutcome::NotLoginLink,
+                               "the link's address is not the https single sign-on server of a configured provider "
+                               "(host " + HostOf(requestUrl) + ")");
+        }
+        if (!DashboardHoldsLink(ToUtf8(GetExeFolder() + u"/dashboard"), linkForm))
+            return NothingSent("link", LoginOutcome::NotLoginLink,
+                               "the link is not one of the installed dashboard's pages (host " + HostOf(requestUrl) +
+                                   ")");
         LoginCredentials credentials;
         LoadCredentials(credentials.user, credentials.password);
         credentials.apMac = apMac;
-        // Only the service's own log-in hosts ever see the user's credentials.
-        if (!ExpandLoginTemplate(link, credentials, requestUrl, body) || !IsLogInHost(content_, requestUrl)) {
-            WipeString(body);
-            return NothingSent("link", LoginOutcome::NotLoginLink,
-                               "the link is no log-in link of a configured provider (host " + HostOf(requestUrl) + ")");
-        }
-        if (credentials.user.empty() || credentials.password.empty()) {
-            WipeString(body);
+        if (credentials.user.empty() || credentials.password.empty())
             return NothingSent("link", LoginOutcome::NoCredentials, "no credentials stored");
-        }
+        ExpandLoginTemplate(linkForm, credentials, requestUrl, body);
         const CServiceProvider* provider = content_.FindProviderForUser(credentials.user);
         TellPosting("link", provider ? ToUtf8(provider->id) : std::string("(none for the user)"), requestUrl,
                     credentials.user);

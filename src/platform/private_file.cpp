@@ -10,6 +10,7 @@
 
 #include "base/paths.h"
 #include "base/text.h"
+#include "platform/file_descriptor.h"
 #include "platform/whole_file.h"
 
 namespace {
@@ -56,11 +57,11 @@ CPrivateDownload::~CPrivateDownload()
 bool CPrivateDownload::InstallAs(const std::u16string& target, mode_t mode)
 {
     const std::string from = ToUtf8(path_);
-    const int fd = open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    bool installed = fd >= 0 && fchmod(fd, mode) == 0 && fsync(fd) == 0;
-    if (fd >= 0)
-        close(fd);
-    installed = installed && RenameDurably(from, ToUtf8(target));
+    const Fd file(open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    const bool installed = file.Get() >= 0 && fstat(file.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+                           fchmod(file.Get(), mode) == 0 && fsync(file.Get()) == 0 &&
+                           RenameDurably(from, ToUtf8(target));
     if (!installed)
         unlink(from.c_str());
     path_.clear();

@@ -179,7 +179,7 @@ private:
     bool loginRunning_ = false;
     std::optional<LoginAnswer> loginAnswer_;
 
-    // Log-in links waiting for their turn, with the token in place; the
+    // Log-in links waiting for their turn, as the engine gave them; the
     // first one is under way while linkLogin_ is set.
     std::deque<std::u16string> pendingLinkLogins_;
     std::optional<CCancelToken> linkLogin_;

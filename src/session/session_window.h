@@ -33,5 +33,3 @@ public:
     virtual void Open(const std::u16string& address) = 0;
 };
 
-// The real shell: xdg-open, for http and https addresses only.
-IShell& SystemShell();

@@ -117,6 +117,9 @@ public slots:
 private:
     void OnInitDialog();
     void CreateControls();
+    int WidthShowingTheAllEntries() const;
+    // The filter row's width that is not its six boxes.
+    int FilterRowMargins() const;
     void StartLoading();
     void ListLoaded(const std::shared_ptr<CHotspotList>& loaded);
     void SetListControlsEnabled(bool enabled);

@@ -11,6 +11,8 @@ int main(int, char**)
 {
     CQtStartArguments arguments;
     QApplication application(arguments.Count(), arguments.Values());
+    // The Wayland app id: the desktop entry's name, so the shell shows its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.nuvella.Connect"));
     CJournalSink journal("nuvella-connect");
     SetLogSink(&journal);
     CQtMessagePresenter presenter;

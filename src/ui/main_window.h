@@ -18,6 +18,7 @@
 #include "bus/helper_client.h"
 #include "bus/network_events.h"
 #include "ui/gui_work_runner.h"
+#include "ui/desktop_shell.h"
 #include "ui/painting_clock.h"
 #include "ui/window_timers.h"
 #include "wlan/wlan_api.h"
@@ -38,15 +39,10 @@ enum MainMenuCommand : int {
     ID_FILE_WORK_OFFLINE = 32779,
     ID_CONFIGURE_EQA_CREATE = 32783,
     ID_CONFIGURE_EQA_REMOVE = 32784,
+    // The framework's standard help command.
+    ID_HELP_ABOUT = 57664,
     ID_FILE_CONNECT_NOW = 32790,
 };
-
-// The status text's colours; the background of the window and its controls
-// is white.
-inline constexpr QRgb kOnlineTextColour = qRgb(0, 255, 0);
-inline constexpr QRgb kOfflineTextColour = qRgb(0, 0, 255);
-inline constexpr QRgb kBackgroundColour = qRgb(255, 255, 255);
-QRgb StatusTextColour(bool isOnline);
 
 // The content manager the main window made, for the windows it opens; null
 // before its initialisation and after its destruction.
@@ -101,6 +97,7 @@ public:
     void OnGoBack();
     void OnGoForward();
     void OnWifiFinder();
+    void OnAbout();
 
     void OnTimer(int id);
     void OnSize(int width, int height);
@@ -139,6 +136,8 @@ private:
     void BuildMenu();
     // The commands that must not run while the removal is under way.
     void EnableEqaCommands(bool enabled);
+    // Back and Forward are offered only while there is history.
+    void EnableHistoryCommands();
     void BuildControls(const BrowserFactory& makeBrowser);
     void OnOK();
     void OnCancel();
@@ -162,6 +161,7 @@ private:
     QLabel* serviceLogo_ = nullptr;
     QLabel* operatorLogo_ = nullptr;
     CWindowTimers timers_;
+    CDesktopShell desktopShell_{this};
     std::unique_ptr<CContentManager> contentManager_;
     CGuiWorkRunner work_;
     std::shared_ptr<IPrivilegedOperations> privileged_;
@@ -170,10 +170,14 @@ private:
     // Heard from the session's start to the window's end.
     std::unique_ptr<CNetworkEvents> networkEvents_;
     bool initialised_ = false;
+    // What the status colour last showed.
+    bool statusOnline_ = false;
     int waits_ = 0;
     // Removal of the secure network under way.
     std::optional<CCancelToken> removal_;
 };
 
-// The window icon: "/main.ico" beside the program, else the built-in one.
+// "/main.ico" beside the program, else the built-in one.
 QIcon LoadMainIcon();
+// The window icon: the icon theme's, else LoadMainIcon.
+QIcon LoadWindowIcon();

@@ -12,6 +12,7 @@
 #include "ui/gui_work_runner.h"
 #include "wlan/setup_wizard.h"
 
+class CTemplateLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -51,7 +52,7 @@ protected:
     // pressed, and the page ends with OK when it has returned.
     WizardPageResult ShowModal(WizardPageWork work = {});
     void done(int result) override;
-    void AddText(const char* text, const QRect& units);
+    QLabel* AddText(const char* text, const QRect& units);
     void AddButton(int id, const char* text, const QRect& units);
     QComboBox* AddDropDownList(int id, const QRect& units);
     QLineEdit* AddEdit(int id, const QRect& units);
@@ -61,6 +62,7 @@ protected:
 private:
     void SetWorking(bool working);
 
+    CTemplateLayout* layout_;
     std::map<int, QWidget*> controls_;
     WizardPageWork work_;
     // The work under way: the page stays until it has returned.

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -344,6 +345,23 @@ TEST_F(HelperBusTest, ALinkToAnotherHostOrOverHttpIsRefusedWithNothingSent)
     EXPECT_THAT(Requests(), Not(HasSubstr("/sso/")));
 }
 
+TEST_F(HelperBusTest, PlainHttpSingleSignOnPackageAndListAreRefusedWithNothingSent)
+{
+    Build();
+    parts.ConfigureOverPlainHttp();
+    StartBusWithActivation();
+
+    // As the window shows them: 117 for the log-in, nothing for the
+    // dashboard, 115 for the list.
+    EXPECT_EQ(client->LogIn(kBssid, keepGoing).outcome, LoginOutcome::NotStarted);
+    EXPECT_FALSE(client->UpdateDashboard());
+    EXPECT_EQ(client->UpdateHotspotList(), -1);
+    EXPECT_EQ(Requests(), "");
+    EXPECT_FALSE(fs::exists(Installation() / "data/dblocal.zip"));
+    for (const auto& entry : fs::directory_iterator(Installation() / "data"))
+        EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr("-"))) << "a private download was left";
+}
+
 TEST_F(HelperBusTest, OversizedAndMalformedArgumentsGetErrorsAndTheHelperGoesOn)
 {
     Build();
@@ -412,7 +430,9 @@ TEST_F(HelperBusTest, ALogInAnswersWhileADownloadIsStalled)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method);
-        Build();
+        // An idle time far shorter than the stall: work in the helper
+        // keeps it from ending.
+        Build("helperIdleTime=100\n");
         StartBusWithActivation();
         ASSERT_TRUE(parts.simulator.Set(c.endpoint, "delay=60000"));
         RawAnswer download;
@@ -421,9 +441,11 @@ TEST_F(HelperBusTest, ALogInAnswersWhileADownloadIsStalled)
         ASSERT_TRUE(WaitFor(downloading));
         std::this_thread::sleep_for(200ms);
 
+        const guint32 helperPid = HelperPid();
         const auto start = std::chrono::steady_clock::now();
         const LoginAnswer login = client->LogIn(kBssid, keepGoing);
         const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(HelperPid(), helperPid) << "the helper ended while a download ran";
         EXPECT_EQ(login.outcome, LoginOutcome::Accepted);
         // A post to a portal on loopback takes milliseconds; the stalled
         // download would hold it for its whole budget of about 31 s.
@@ -541,11 +563,13 @@ TEST_F(HelperOfAnotherUserTest, AFloodOfRefusedCallsHoldsFewThreadsAndOthersAreA
     ASSERT_TRUE(client->GetStoredUser(user));
     const int threadsBefore = ThreadsOf(pid);
 
-    // 640 calls polkit refuses, from 40 callers of 16 calls each: twice
-    // what one caller may have in the helper.
+    // 640 calls polkit refuses, from 40 callers of 16 calls each (twice
+    // what one caller may have in the helper): content, which polkit
+    // answers at once, and the secure network, which may ask for a password.
     CallFlood flood;
     ASSERT_TRUE(flood.AddCallers(40));
-    flood.Send("RemoveSecureNetwork", 2 * int(kHelperCallsPerCaller));
+    flood.Send("InstallDashboard", int(kHelperCallsPerCaller));
+    flood.Send("RemoveSecureNetwork", int(kHelperCallsPerCaller));
 
     // An allowed call during the flood.
     RawAnswer allowedAnswer;
@@ -574,8 +598,65 @@ TEST_F(HelperOfAnotherUserTest, AFloodOfRefusedCallsHoldsFewThreadsAndOthersAreA
         refused += count;
     }
     EXPECT_EQ(refused, 640);
-    // Nothing of the refused calls ran: the credentials are still stored.
+    // Nothing of the refused calls ran.
     EXPECT_TRUE(client->GetStoredUser(user));
+    EXPECT_FALSE(fs::exists(Installation() / "dashboard"));
+}
+
+// The shipped pages, their portal's address turned into the simulator's,
+// as the installed dashboard holds them.
+void InstallShippedPages(const fs::path& dashboard, const std::string& portal)
+{
+    for (const char* page : {"links.htm", "partners.htm"}) {
+        std::ifstream in(fs::path(NVX_SOURCE_DIR) / "resources/dashboard/html" / page, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ReplaceAll(text, "https://portal.nuvella.example", portal);
+        fs::create_directories(dashboard / "html");
+        std::ofstream(dashboard / "html" / page, std::ios::binary) << text;
+    }
+}
+
+TEST_F(HelperOfAnotherUserTest, OnlyTheInstalledPagesLinksLogInAndOnlyToTheirServer)
+{
+    Build();
+    const std::string portal = "https://localhost:" + std::to_string(parts.simulator.HttpsPort());
+    InstallShippedPages(Installation() / "dashboard", portal);
+    StartHelperAsAnotherUser({kLoginAction});
+    client = std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+
+    // Every template link of the shipped pages, as written there and as
+    // the engine hands it over (escaped), logs in.
+    const std::vector<std::string> genuine = {
+        portal + "/sso/link|user=<%USER%>&pwd=<%PWD%>",
+        portal + "/sso/link|user=<%USER%>&pwd=<%PWD%>&to=partners",
+        portal + "/sso/link%7Cuser=%3C%USER%%3E&pwd=%3C%PWD%%3E&to=partners",
+    };
+    for (const std::string& link : genuine) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(parts.simulator.Reset());
+        const LoginAnswer answer = client->LinkLogIn(FromUtf8(link), kBssid, keepGoing);
+        EXPECT_EQ(answer.outcome, LoginOutcome::Accepted);
+        EXPECT_THAT(ToUtf8(answer.redirect), HasSubstr("/portal/"));
+        EXPECT_THAT(Requests(), HasSubstr("POST /sso/link\tuser=" + std::string(kSessionUser)));
+    }
+
+    // A caller's own path, port or body reaches no server.
+    const std::string otherPort = "https://localhost:" + std::to_string(parts.simulator.HttpPort());
+    const std::vector<std::string> forged = {
+        portal + "/whatever|p=<%PWD%>",
+        otherPort + "/sso/link|user=<%USER%>&pwd=<%PWD%>",
+        portal + "/sso/link|comment=<%USER%>:<%PWD%>",
+        portal + "/sso/link|user=<%USER%>&pwd=<%PWD%>&copy=<%PWD%>",
+        portal + "/sso/link/../steal|user=<%USER%>&pwd=<%PWD%>",
+        parts.simulator.HttpUrl("/sso/link") + "|user=<%USER%>&pwd=<%PWD%>",
+        "https://127.0.0.1:" + std::to_string(parts.simulator.HttpsPort()) + "/sso/link|user=<%USER%>&pwd=<%PWD%>",
+    };
+    for (const std::string& link : forged) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(parts.simulator.Reset());
+        EXPECT_EQ(client->LinkLogIn(FromUtf8(link), kBssid, keepGoing).outcome, LoginOutcome::NotLoginLink);
+        EXPECT_EQ(Requests(), "");
+    }
 }
 
 TEST_F(HelperOfAnotherUserTest, EachActionRunsOnlyWhenPolkitAllowsIt)

@@ -30,13 +30,14 @@ protected:
                  const std::string& path = "/dashboard/package")
     {
         TestConfigOptions options;
-        options.dashboardUrl = simulator.HttpUrl(path);
+        options.dashboardUrl = simulator.HttpsUrl(path);
         options.dashboardStamp = stamp;
         options.dashboardSyncStamp = syncStamp;
         options.dashboardUpdateInterval = interval;
         manager.reset();
         installation.reset();  // its end points the program path away
         installation = std::make_unique<TestInstallation>(options);
+        installation->Write("settings.ini", "caBundle=" + simulator.CaFile() + "\n");
         manager = std::make_unique<CContentManager>();
         ASSERT_TRUE(manager->LoadConfig());
         ASSERT_TRUE(manager->InstallDashboard());

@@ -98,10 +98,12 @@ TEST_F(FinderWindowTest, WiderWindowWidensTheFilterBoxesBySixthsOfIt)
     CWiFiFinderDlg& finder = Open({Row("Cafe", "A")});
     finder.resize(800, 500);
     const int resetWidth = Geometry(IDC_FINDER_RESET).width();
-    const int f = (800 - 22 - resetWidth - 5) / 6 - 1;
     const FinderControl order[] = {IDC_FINDER_TYPES,   IDC_FINDER_LOCATIONS, IDC_FINDER_ADDRESSES,
                                    IDC_FINDER_REGIONS, IDC_FINDER_OPERATORS, IDC_FINDER_SSID};
     const int left = Geometry(IDC_FINDER_TYPES).x();
+    // 22 pixels for a Types box at 9; one further right takes its own x.
+    const int f = (800 - std::max(left, 9) - 13 - resetWidth - 5) / 6 - 1;
+    EXPECT_LT(Geometry(IDC_FINDER_SSID).right(), Geometry(IDC_FINDER_RESET).x());
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Geometry(order[i]).width(), f);
         EXPECT_EQ(Geometry(order[i]).x(), left + i * (f + 2));
@@ -197,14 +199,48 @@ TEST_F(FinderWindowTest, TypingInTheSearchBoxFiltersAndHeaderClicksSort)
     EXPECT_EQ(Cell(2, 1), "Park");
 }
 
-TEST_F(FinderWindowTest, EnterInTheSearchBoxClosesTheWindow)
+TEST_F(FinderWindowTest, EnterInTheSearchBoxKeepsTheWindowOpen)
 {
-    CWiFiFinderDlg& finder = Open({Row("Cafe", "A")});
+    CWiFiFinderDlg& finder = Open({Row("Cafe", "Alpha"), Row("Cafe", "Bravo")});
     QWidget* search = finder.Control(IDC_FINDER_SEARCH);
     search->setFocus();
+    QTest::keyClicks(search, "alpha");
     QTest::keyClick(search, Qt::Key_Return);
-    EXPECT_FALSE(finder.isVisible());
-    EXPECT_EQ(finder.result(), QDialog::Accepted);
+    QTest::keyClick(search, Qt::Key_Enter);
+    EXPECT_TRUE(finder.isVisible());
+    EXPECT_EQ(finder.TableModel()->rowCount(), 1);
+}
+
+TEST_F(FinderWindowTest, EnterOnARowOpensItsDetailsAndTabLeavesTheTable)
+{
+    CWiFiFinderDlg& finder = Open({Row("Cafe", "Alpha"), Row("Hotel", "Bravo")});
+    finder.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&finder));
+    QTableView* table = finder.Table();
+    table->setFocus();
+    table->setCurrentIndex(finder.TableModel()->index(1, 0));
+
+    std::u16string shown;
+    WhenModalOpens([&](QWidget* modal) {
+        if (auto* details = qobject_cast<CHotspotDetailDlg*>(modal))
+            shown = details->Text(IDC_DETAIL_LOCATION);
+    });
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(shown, u"Bravo");
+    EXPECT_TRUE(finder.isVisible());
+
+    // Tab goes from the table to the buttons below it, not to the next cell.
+    // Offscreen, the window that a closed modal one leaves is made active by hand.
+    QApplication::setActiveWindow(&finder);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), finder.Control(IDC_FINDER_UPDATE));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), finder.Control(IDC_FINDER_OK));
+
+    // Ctrl+F returns to the search box from anywhere in the window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), finder.Control(IDC_FINDER_SEARCH));
 }
 
 TEST_F(FinderWindowTest, DoubleClickAfterAFilterOpensTheRowShown)
@@ -370,8 +406,9 @@ TEST(FinderWindowUpdate, WorksWithoutInputThenReloadsAndTells)
     ServiceSimulator service;
     ASSERT_TRUE(service.Start(NVX_SERVICE_SIMULATOR));
     TestConfigOptions options;
-    options.finderUrl = service.HttpUrl("/hotspots/list.csv");
+    options.finderUrl = service.HttpsUrl("/hotspots/list.csv");
     TestInstallation installation(options);
+    installation.Write("settings.ini", "caBundle=" + service.CaFile() + "\n");
     FakeClock clock;
     clock.realSleep = std::chrono::milliseconds(20);
     // The helper's download waits on this clock.
@@ -413,8 +450,9 @@ protected:
         served.Write("list.csv", LargeList());
         ASSERT_TRUE(service.Start(NVX_SERVICE_SIMULATOR, {"--hotspots", (served.Path() / "list.csv").string()}));
         TestConfigOptions options;
-        options.finderUrl = service.HttpUrl("/hotspots/list.csv");
+        options.finderUrl = service.HttpsUrl("/hotspots/list.csv");
         installation = std::make_unique<TestInstallation>(options);
+        installation->Write("settings.ini", "caBundle=" + service.CaFile() + "\n");
         clock.realSleep = std::chrono::milliseconds(20);
         helper = std::make_unique<LocalPrivileged>(clock);
         finder = std::make_unique<CWiFiFinderDlg>(&helper->operations);
@@ -483,7 +521,7 @@ TEST_F(FinderWindowLargeUpdate, ClosingWhileTheNewListIsReadDoesNotWaitForTheRea
     // The read goes on without the window, keeps the list it read and ends on its own.
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
-    EXPECT_EQ(installation->Read("data/hotspots1.csv"), served.Read("list.csv"));
+    EXPECT_EQ(installation->Read("data/hotspots1.csv"), LargeList());
 }
 #endif
 
