@@ -75,7 +75,7 @@ COnlineSession::~COnlineSession()
 {
     step_.Cancel();
     if (linkLogin_)
-        linkLogin_->Cancel();
+        EndLinkLogin();
     while (waits_ > 0)
         EndWait();
 }
@@ -708,7 +708,8 @@ void COnlineSession::StartNextLinkLogin()
         return;
     std::u16string link = std::move(pendingLinkLogins_.front());
     pendingLinkLogins_.pop_front();
-    ShowWait();
+    // The link's wait is its own: the Offline step leaves it be.
+    parts_.window.BeginWait();
     linkLogin_.emplace();
     // The stored user is asked first: without one nothing is posted.
     RunThen(
@@ -746,8 +747,9 @@ void COnlineSession::EndLinkLogin()
 {
     parts_.timers.KillTimer(TIMER_LINK_LOGIN);
     // A log-in still running is given up: the helper stops waiting for it.
-    if (linkLogin_)
-        linkLogin_->Cancel();
+    if (!linkLogin_)
+        return;
+    linkLogin_->Cancel();
     linkLogin_.reset();
-    EndWait();
+    parts_.window.EndWait();
 }
