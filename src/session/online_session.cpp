@@ -242,6 +242,8 @@ void COnlineSession::OnWatchRead(const ConnectionRead& read)
              gone ? "the wireless connection is gone" : "connected to another network: " + ConnectionText(read.found),
              {{"NVX_RESULT", gone ? "connection-lost" : "other-network"}});
         SetSessionStatus(Offline);
+        if (notices_)
+            notices_->ConnectionLost();
         CheckAgainLater();
         return;
     }
@@ -335,8 +337,7 @@ void COnlineSession::OnCheckResult(int id)
         } else if (reachable) {
             BeginLogin();
         } else {
-            SetSessionStatus(Offline);
-            CheckAgainLater();
+            GoOfflineAfterCheck();
         }
         return;
     }
@@ -344,11 +345,20 @@ void COnlineSession::OnCheckResult(int id)
         Tell(LogLevel::Notice, "probe", "test server not reachable: no answer in time",
              {{"NVX_URL_HOST", HostOf(checkRequest_)}, {"NVX_RESULT", "timeout"}});
         quietCheck_ = false;
-        SetSessionStatus(Offline);
-        CheckAgainLater();
+        GoOfflineAfterCheck();
     } else {
         parts_.timers.SetTimer(TIMER_CHECK_RESULT_LAST, kLookDelayMs);
     }
+}
+
+void COnlineSession::GoOfflineAfterCheck()
+{
+    // A quiet check that fails ends an online session: the desktop hears of it.
+    const bool wasOnline = isOnline;
+    SetSessionStatus(Offline);
+    CheckAgainLater();
+    if (wasOnline && notices_)
+        notices_->ConnectionLost();
 }
 
 void COnlineSession::StopRequest()
@@ -525,6 +535,8 @@ void COnlineSession::OnInfoPageWritten(std::string address)
     isOnline = true;
     parts_.window.RepaintStatus(isOnline);
     FollowNetwork();
+    if (notices_)
+        notices_->WentOnline();
 }
 
 void COnlineSession::OnWorkOffline()
@@ -646,12 +658,23 @@ void COnlineSession::OnLoginResultTimer()
         SetStatus(kStatusRequireCredentials);
         return;
     case LoginOutcome::ServerRefused:
+        TellLoginFailed();
         ShowResourceMessageWithDetail(parts_.window.MessageOwner(), IDS_APP_TITLE, IDS_PORTAL_LOGIN_FAILED,
                                       kServerMessagePrefix + answer.code + u"): " + answer.message, MB_OK);
         break;
-    default: ShowMessage(IDS_PORTAL_LOGIN_FAILED); break;
+    default:
+        TellLoginFailed();
+        ShowMessage(IDS_PORTAL_LOGIN_FAILED);
+        break;
     }
     SetStatus(kStatusLoginFailed);
+}
+
+void COnlineSession::TellLoginFailed()
+{
+    // Told before the message box, which waits for the user.
+    if (notices_)
+        notices_->LoginFailed();
 }
 
 void COnlineSession::FollowPlainLink(bool isTopLevel, const std::u16string& address, bool& cancel)

@@ -15,6 +15,7 @@
 #include "http/http_target.h"
 #include "base/step_log.h"
 #include "session/repeat_gate.h"
+#include "session/session_notices.h"
 #include "session/session_window.h"
 #include "session/timer_port.h"
 #include "session/work_runner.h"
@@ -80,6 +81,9 @@ public:
 
     // The window is up: the offline page, and the first check in a second.
     void Start();
+    // Where going online and a failed log-in are told besides the status
+    // line; none by default.
+    void SetNotices(ISessionNotices* notices) { notices_ = notices; }
 
     void OnTimer(int id);
     void SetSessionStatus(int state);
@@ -136,6 +140,8 @@ private:
     // than 200 takes the session offline.
     void StartQuietCheck(std::string_view why);
     void CheckAgainLater();
+    // The test server is not reachable: the Offline step and the check loop.
+    void GoOfflineAfterCheck();
     void StopRequest();
     // Runs work of the session's step on a worker, done on the GUI thread
     // unless the Offline step came first.
@@ -159,6 +165,7 @@ private:
     // A line for the journal, let through once a minute while it repeats.
     void Tell(LogLevel level, std::string_view step, std::string message, std::vector<LogField> fields = {});
     void TellLoginAnswer(std::string_view mode, const LoginAnswer& answer);
+    void TellLoginFailed();
     // A plain link: opened in the default browser when top-level.
     void FollowPlainLink(bool isTopLevel, const std::u16string& address, bool& cancel);
     void StartNextLinkLogin();
@@ -191,4 +198,5 @@ private:
     std::optional<std::string> quietCheckDue_;
     int watchesSinceProbe_ = 0;
     NetworkConnectivity connectivity_ = NetworkConnectivity::Unknown;
+    ISessionNotices* notices_ = nullptr;
 };

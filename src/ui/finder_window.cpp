@@ -4,7 +4,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -23,8 +22,9 @@
 
 #include "app/message_box.h"
 #include "base/string_table.h"
-#include "privileged/privileged_operations.h"
+#include "finder/list_cache.h"
 #include "finder/update_command.h"
+#include "privileged/privileged_operations.h"
 #include "ui/hotspot_details_window.h"
 #include "ui/main_window.h"
 #include "ui/main_window_layout.h"
@@ -113,10 +113,10 @@ QIcon MakeResetIcon(const QColor& colour)
 
 // Everything the window's opening needs of the list, made away from the
 // window's thread: the records, the filter boxes' values and the first order.
-std::shared_ptr<CHotspotList> ReadListForWindow(int sortColumn)
+std::shared_ptr<CHotspotList> ReadListForWindow(int sortColumn, const std::string& cacheFile)
 {
     auto list = std::make_shared<CHotspotList>();
-    list->Load();
+    LoadThroughCache(*list, cacheFile);
     list->CategoryIndex();
     list->ColumnOrder(sortColumn);
     return list;
@@ -183,9 +183,10 @@ void CFilterBoxModel::Refill()
 CWiFiFinderDlg::CWiFiFinderDlg(IPrivilegedOperations* privileged, QWidget* parent)
     : QDialog(parent),
       privileged_(privileged),
+      cacheFile_(HotspotCacheFile()),
       // The read owns its list; a window closed before the read ends leaves
       // it behind, and it goes when the read does.
-      reading_(QtConcurrent::run(ReadListForWindow, view_.SortColumn())),
+      reading_(QtConcurrent::run(ReadListForWindow, view_.SortColumn(), cacheFile_)),
       activeReset_(MakeResetIcon(QColor(0, 102, 204))),
       inactiveReset_(MakeResetIcon(QColor(160, 160, 160)))
 {
@@ -205,6 +206,9 @@ CWiFiFinderDlg::CWiFiFinderDlg(IPrivilegedOperations* privileged, QWidget* paren
 
 CWiFiFinderDlg::~CWiFiFinderDlg()
 {
+    // Gone during the update's read: the read ends on its own, unheard.
+    if (readingUpdate_)
+        EndUpdateWait();
     view_.SetSink(nullptr);
 }
 
@@ -299,6 +303,13 @@ void CWiFiFinderDlg::CreateControls()
         search_->selectAll();
     });
     connect(&loadWatcher_, &QFutureWatcherBase::finished, this, [this] { ListLoaded(loadWatcher_.result()); });
+    connect(&updateWatcher_, &QFutureWatcherBase::finished, this, &CWiFiFinderDlg::UpdateReadEnded);
+    // Closed during the update's read, the window leaves the read to end on
+    // its own, as at opening, and shows nothing of it.
+    connect(this, &QDialog::finished, this, [this] {
+        if (readingUpdate_)
+            EndUpdateWait();
+    });
     controlsExist_ = true;
 }
 
@@ -483,41 +494,49 @@ void CWiFiFinderDlg::OnUpdate()
         ShowResourceMessage(static_cast<QWidget*>(this), IDS_WIFI_FINDER, IDS_HOTSPOTS_NETWORK_PROBLEM, MB_OK);
         return;
     }
-    // The window shows that it works and takes no input until the request is over.
+    // The window shows that it works and takes no input until the update is over.
     updating_ = true;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (waitObserver_)
         waitObserver_(true);
-    const HotspotUpdateOutcome outcome = RunHotspotUpdate(
-        *privileged_, list_, view_, [this](std::function<void()> read) { return WaitForUpdateRead(std::move(read)); });
+    const int64_t result = privileged_->UpdateHotspotList();
+    if (UpdateOutcomeOf(result) == HotspotUpdateOutcome::Updated) {
+        // The helper has installed the new list: it is read away from this
+        // thread, apart from the shown one, which stays whole meanwhile.
+        readingUpdate_ = true;
+        updateWatcher_.setFuture(QtConcurrent::run(ReadUpdatedList, view_.SortColumn(), cacheFile_));
+        return;
+    }
+    EndUpdateWait();
+    TellUpdateOutcome(UpdateOutcomeOf(result));
+}
+
+void CWiFiFinderDlg::UpdateReadEnded()
+{
+    // A window closed during the read has left it.
+    if (!readingUpdate_)
+        return;
+    const std::shared_ptr<CHotspotList> read = updateWatcher_.result();
+    ShowUpdatedList(list_, view_, std::move(*read));
+    EndUpdateWait();
+    TellUpdateOutcome(HotspotUpdateOutcome::Updated);
+}
+
+void CWiFiFinderDlg::TellUpdateOutcome(HotspotUpdateOutcome outcome)
+{
+    // The message comes once the window takes input again.
+    ShowResourceMessage(static_cast<QWidget*>(this), IDS_WIFI_FINDER, HotspotUpdateMessage(outcome), MB_OK);
+}
+
+void CWiFiFinderDlg::EndUpdateWait()
+{
+    readingUpdate_ = false;
     if (waitObserver_)
         waitObserver_(false);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     updating_ = false;
-    // The message comes once the window takes input again.
-    if (const int message = HotspotUpdateMessage(outcome))
-        ShowResourceMessage(static_cast<QWidget*>(this), IDS_WIFI_FINDER, message, MB_OK);
-}
-
-bool CWiFiFinderDlg::WaitForUpdateRead(std::function<void()> read)
-{
-    // The window stays busy but keeps painting while a large list is read;
-    // closed meanwhile, it leaves the read to end on its own, as at opening.
-    readingUpdate_ = true;
-    bool closed = false;
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    connect(this, &QDialog::finished, &loop, [&closed, &loop] {
-        closed = true;
-        loop.quit();
-    });
-    watcher.setFuture(QtConcurrent::run(std::move(read)));
-    loop.exec();
-    readingUpdate_ = false;
-    return !closed;
 }
 
 void CWiFiFinderDlg::closeEvent(QCloseEvent* event)

@@ -11,6 +11,7 @@
 #include "credentials/credential_store.h"
 #include "session/dashboard_pages.h"
 #include "session/online_session_fixture.h"
+#include "session/session_notices.h"
 
 using ::testing::HasSubstr;
 
@@ -18,6 +19,17 @@ namespace {
 
 const SimulatedNetwork kOtherAccessPoint{"Davidudi", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x77}};
 const SimulatedNetwork kOtherNetwork{"CoffeeShop", {0x02, 0x00, 0x00, 0x00, 0x00, 0x01}};
+
+// Counts what the session tells the desktop.
+class CountedNotices : public ISessionNotices {
+public:
+    void WentOnline() override { ++online; }
+    void ConnectionLost() override { ++lost; }
+    void LoginFailed() override { ++failed; }
+    int online = 0;
+    int lost = 0;
+    int failed = 0;
+};
 
 class NetworkFollowingTest : public OnlineSessionTest {
 protected:
@@ -110,7 +122,10 @@ TEST_F(NetworkFollowingTest, WhatTheNetworkDoesWhileOnline)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Build();
+        CountedNotices notices;
+        session->SetNotices(&notices);
         GoOnline();
+        EXPECT_EQ(notices.online, 1);
         const size_t statuses = window.statusTexts.size();
         const size_t probes = Count(simulator.Requests(), "GET /test");
         const size_t reports = Count(simulator.Requests(), "POST /eqa/report");
@@ -128,6 +143,10 @@ TEST_F(NetworkFollowingTest, WhatTheNetworkDoesWhileOnline)
         // A quiet check that passes reports nothing and shows nothing.
         EXPECT_EQ(Count(simulator.Requests(), "POST /eqa/report"), reports);
         EXPECT_TRUE(messages.messages.empty());
+        // The desktop hears of a session that ended, once.
+        EXPECT_EQ(notices.lost, c.online ? 0 : 1);
+        EXPECT_EQ(notices.online, 1);
+        session->SetNotices(nullptr);
         if (c.online) {
             EXPECT_EQ(browser.navigations.size(), pages);
         } else {
