@@ -49,6 +49,8 @@ std::u16string LoadResourceString(int id)
                u"nuvella-connect package is installed completely, then start the program again.";
     case IDS_LINK_NOT_OPENED:
         return u"The link could not be opened in your web browser. Make sure a default web browser is set up.";
+    case IDS_ADMIN_PERMISSION_NOT_GIVEN:
+        return u"Setting up the secure network needs an administrator's permission. It was not given.";
     default:
         return {};
     }

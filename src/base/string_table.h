@@ -25,6 +25,7 @@ enum StringId : int {
     IDS_RESET_FILTERS = 119,
     IDS_ADMIN_RIGHTS_NEEDED = 120,
     IDS_LINK_NOT_OPENED = 121,
+    IDS_ADMIN_PERMISSION_NOT_GIVEN = 122,
 };
 
 // The text of an id; an id without a text gives an empty text.

@@ -47,6 +47,31 @@ GVariant* Bytes(const void* data, std::size_t size)
     return g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, data, size, 1);
 }
 
+// The helper's error names, and what else ends a call without an answer.
+HelperReply FailureOf(const GError* error)
+{
+    if (!g_dbus_error_is_remote_error(error))
+        return HelperReply::NotReached;
+    gchar* name = g_dbus_error_get_remote_error(error);
+    const std::string text = name ? name : "";
+    g_free(name);
+    const std::pair<const char*, HelperReply> known[] = {
+        {kHelperNotAuthorized, HelperReply::NotAuthorized},
+        {kHelperAuthorizationCancelled, HelperReply::AuthorizationCancelled},
+        {kHelperNetworkManagerRefused, HelperReply::NetworkManagerRefused},
+        {kHelperNetworkFailure, HelperReply::NetworkFailure},
+        {kHelperInvalidArguments, HelperReply::InvalidArguments},
+        {kHelperBusy, HelperReply::Busy},
+        {kHelperFailed, HelperReply::Failed},
+    };
+    for (const auto& [errorName, reply] : known) {
+        if (text == errorName)
+            return reply;
+    }
+    // The bus's own errors: no helper, no such method, no answer in time.
+    return HelperReply::NotReached;
+}
+
 }  // namespace
 
 class CHelperClient::Connection {
@@ -59,10 +84,13 @@ public:
 
     // Runs one call to the end on a worker thread while the caller's thread
     // pauses; stop, once set, abandons the call. Null when the helper could
-    // not be reached, refused, answered with an error or not in time.
+    // not be reached, refused, answered with an error or not in time;
+    // failure then says which.
     Reply Call(const char* method, GVariant* parameters, const char* replyType, int timeoutMs,
-               const std::function<void()>& pause, const StopFlag* stop = nullptr)
+               const std::function<void()>& pause, const StopFlag* stop = nullptr, HelperReply* failure = nullptr)
     {
+        if (failure)
+            *failure = HelperReply::NotReached;
         if (parameters)
             g_variant_ref_sink(parameters);
         GDBusConnection* bus = Bus();
@@ -72,11 +100,12 @@ public:
             return nullptr;
         }
         GCancellable* cancellable = g_cancellable_new();
+        GError* error = nullptr;
         GVariant* reply = RunWhilePausing(
             [&] {
                 return g_dbus_connection_call_sync(bus, kHelperBusName, kHelperObjectPath, kHelperInterface, method,
                                                    parameters, G_VARIANT_TYPE(replyType), G_DBUS_CALL_FLAGS_NONE,
-                                                   timeoutMs, cancellable, nullptr);
+                                                   timeoutMs, cancellable, &error);
             },
             [&] {
                 if (stop && *stop)
@@ -86,6 +115,11 @@ public:
         g_object_unref(cancellable);
         if (parameters)
             g_variant_unref(parameters);
+        if (error) {
+            if (failure)
+                *failure = FailureOf(error);
+            g_error_free(error);
+        }
         return Reply(reply);
     }
 
@@ -113,21 +147,26 @@ private:
 
 namespace {
 
-// A log-in's worker has no window to paint: the call's own slices suffice.
-void PauseWorker() {}
+// A worker has no window to paint: the call's own slices suffice.
+const std::function<void()> kPauseWorker = [] {};
 
 }  // namespace
 
 CHelperClient::CHelperClient(std::function<void()> paint)
-    : paint_(std::move(paint)), connection_(std::make_unique<Connection>())
+    : paint_(std::move(paint)), owner_(std::this_thread::get_id()), connection_(std::make_unique<Connection>())
 {
+}
+
+const std::function<void()>& CHelperClient::Pause() const
+{
+    return std::this_thread::get_id() == owner_ && paint_ ? paint_ : kPauseWorker;
 }
 
 CHelperClient::~CHelperClient() = default;
 
 HelperReply CHelperClient::InstallDashboard()
 {
-    const Reply reply = connection_->Call("InstallDashboard", nullptr, "(b)", kContentCallMs, paint_);
+    const Reply reply = connection_->Call("InstallDashboard", nullptr, "(b)", kContentCallMs, Pause());
     if (!reply)
         return HelperReply::NotReached;
     return ReplyFlag(reply) ? HelperReply::Done : HelperReply::Failed;
@@ -135,17 +174,17 @@ HelperReply CHelperClient::InstallDashboard()
 
 bool CHelperClient::UpdateDashboard()
 {
-    return ReplyFlag(connection_->Call("UpdateDashboard", nullptr, "(b)", kContentCallMs, paint_));
+    return ReplyFlag(connection_->Call("UpdateDashboard", nullptr, "(b)", kContentCallMs, Pause()));
 }
 
 bool CHelperClient::SaveConfig()
 {
-    return ReplyFlag(connection_->Call("SaveConfig", nullptr, "(b)", kShortCallMs, paint_));
+    return ReplyFlag(connection_->Call("SaveConfig", nullptr, "(b)", kShortCallMs, Pause()));
 }
 
 int64_t CHelperClient::UpdateHotspotList()
 {
-    const Reply reply = connection_->Call("UpdateHotspotList", nullptr, "(x)", kContentCallMs, paint_);
+    const Reply reply = connection_->Call("UpdateHotspotList", nullptr, "(x)", kContentCallMs, Pause());
     gint64 result = -1;
     if (reply)
         g_variant_get(reply.get(), "(x)", &result);
@@ -156,7 +195,7 @@ bool CHelperClient::WriteInfoPage(const WlanConnectionInfo& connection, std::str
 {
     const std::string ssid = ToAnsi(connection.ssid);
     const Reply reply = connection_->Call("WriteInfoPage", g_variant_new("(@ay)", Bytes(ssid.data(), ssid.size())),
-                                          "(s)", kShortCallMs, paint_);
+                                          "(s)", kShortCallMs, Pause());
     if (!reply)
         return false;
     const gchar* address = nullptr;
@@ -167,7 +206,7 @@ bool CHelperClient::WriteInfoPage(const WlanConnectionInfo& connection, std::str
 
 bool CHelperClient::GetStoredUser(std::u16string& user)
 {
-    const Reply reply = connection_->Call("GetStoredUser", nullptr, "(bs)", kShortCallMs, paint_);
+    const Reply reply = connection_->Call("GetStoredUser", nullptr, "(bs)", kShortCallMs, Pause());
     gboolean stored = FALSE;
     if (reply)
         g_variant_get(reply.get(), "(b&s)", &stored, nullptr);
@@ -194,7 +233,7 @@ LoginAnswer CHelperClient::LogIn(const std::u16string& apMac, const StopFlag& st
 {
     LoginAnswer answer;
     const Reply reply = connection_->Call("LogIn", g_variant_new("(s)", ToUtf8(apMac).c_str()), "(usss)",
-                                          kLoginCallMs, PauseWorker, &stop);
+                                          kLoginCallMs, Pause(), &stop);
     if (!reply)
         return answer;
     answer.outcome = ReplyOutcome(reply.get());
@@ -209,7 +248,7 @@ LoginAnswer CHelperClient::LinkLogIn(const std::u16string& link, const std::u16s
     LoginAnswer answer;
     const Reply reply =
         connection_->Call("LinkLogIn", g_variant_new("(ss)", ToUtf8(link).c_str(), ToUtf8(apMac).c_str()), "(us)",
-                          kLoginCallMs, PauseWorker, &stop);
+                          kLoginCallMs, Pause(), &stop);
     if (!reply)
         return answer;
     answer.outcome = ReplyOutcome(reply.get());
@@ -217,8 +256,8 @@ LoginAnswer CHelperClient::LinkLogIn(const std::u16string& link, const std::u16s
     return answer;
 }
 
-bool CHelperClient::ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
-                                           const std::u16string& password)
+HelperReply CHelperClient::ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                                  const std::u16string& password)
 {
     SecretUtf8 userText, passwordText;
     userText.reserve(user.size() * 3);
@@ -229,10 +268,20 @@ bool CHelperClient::ProvisionSecureNetwork(const InterfaceGuid& guid, const std:
                                          passwordText.c_str());
     WipeString(userText);
     WipeString(passwordText);
-    return ReplyFlag(connection_->Call("ProvisionSecureNetwork", parameters, "(b)", kSecureNetworkCallMs, paint_));
+    return SecureNetworkReply("ProvisionSecureNetwork", parameters);
 }
 
-bool CHelperClient::RemoveSecureNetwork()
+HelperReply CHelperClient::RemoveSecureNetwork()
 {
-    return ReplyFlag(connection_->Call("RemoveSecureNetwork", nullptr, "(b)", kSecureNetworkCallMs, paint_));
+    return SecureNetworkReply("RemoveSecureNetwork", nullptr);
+}
+
+HelperReply CHelperClient::SecureNetworkReply(const char* method, GVariant* parameters)
+{
+    HelperReply failure = HelperReply::NotReached;
+    const Reply reply =
+        connection_->Call(method, parameters, "(b)", kSecureNetworkCallMs, Pause(), nullptr, &failure);
+    if (!reply)
+        return failure;
+    return ReplyFlag(reply) ? HelperReply::Done : HelperReply::Failed;
 }

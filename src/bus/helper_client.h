@@ -5,14 +5,17 @@
 // the operation fail as the operation itself would.
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "privileged/privileged_operations.h"
 
+typedef struct _GVariant GVariant;
+
 class CHelperClient : public IPrivilegedOperations {
 public:
-    // paint is run again and again while a call from the window's thread
-    // waits, so that the window keeps painting; log-ins, which run on
-    // worker threads, never run it.
+    // paint is run again and again while a call from the thread that made
+    // the client waits, so that its window keeps painting; calls from other
+    // threads (the window's work runs there) never run it.
     explicit CHelperClient(std::function<void()> paint);
     ~CHelperClient() override;
     CHelperClient(const CHelperClient&) = delete;
@@ -26,12 +29,18 @@ public:
     bool GetStoredUser(std::u16string& user) override;
     LoginAnswer LogIn(const std::u16string& apMac, const StopFlag& stop) override;
     LoginAnswer LinkLogIn(const std::u16string& link, const std::u16string& apMac, const StopFlag& stop) override;
-    bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
-                                const std::u16string& password) override;
-    bool RemoveSecureNetwork() override;
+    HelperReply ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                       const std::u16string& password) override;
+    HelperReply RemoveSecureNetwork() override;
 
 private:
     class Connection;
+    // paint on the thread that made the client, nothing elsewhere.
+    const std::function<void()>& Pause() const;
+    // A call on the secure network, and how it ended.
+    HelperReply SecureNetworkReply(const char* method, GVariant* parameters);
+
     std::function<void()> paint_;
+    std::thread::id owner_;
     std::unique_ptr<Connection> connection_;
 };

@@ -23,7 +23,7 @@ struct CCallerCheck::Question {
     Verdict verdict;
     guint32 uid = 0;
 
-    void Answer(bool allowed) { check->Finish(this, allowed); }
+    void Answer(CallerVerdict verdict) { check->Finish(this, verdict); }
 };
 
 CCallerCheck::CCallerCheck(GDBusConnection* bus) : bus_(bus) {}
@@ -42,7 +42,7 @@ CCallerCheck::~CCallerCheck()
 void CCallerCheck::Check(const std::string& sender, HelperMethod method, Verdict verdict)
 {
     if (sender.empty()) {
-        verdict(false, 0);
+        verdict(CallerVerdict::Refused, 0);
         return;
     }
     Lane& lane = LaneOf(method);
@@ -69,10 +69,10 @@ void CCallerCheck::Pump(Lane& lane)
     }
 }
 
-void CCallerCheck::Finish(Question* question, bool allowed)
+void CCallerCheck::Finish(Question* question, CallerVerdict verdict)
 {
     Lane& lane = LaneOf(question->method);
-    question->verdict(allowed, question->uid);
+    question->verdict(verdict, question->uid);
     delete question;
     --lane.asking;
     Pump(lane);
@@ -84,13 +84,13 @@ void CCallerCheck::OnCallerUid(GObject* source, GAsyncResult* result, gpointer d
     GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
     // A caller the bus cannot name has already gone, or never was one.
     if (!reply) {
-        question->Answer(false);
+        question->Answer(CallerVerdict::Refused);
         return;
     }
     g_variant_get(reply, "(u)", &question->uid);
     g_variant_unref(reply);
     if (question->uid == ::geteuid()) {
-        question->Answer(true);
+        question->Answer(CallerVerdict::Allowed);
         return;
     }
     CCallerCheck* check = question->check;
@@ -116,7 +116,7 @@ void CCallerCheck::OnAuthority(GObject*, GAsyncResult* result, gpointer self)
         if (check->authority_)
             check->AskPolkit(question);
         else
-            question->Answer(false);
+            question->Answer(CallerVerdict::Refused);
     }
 }
 
@@ -137,7 +137,11 @@ void CCallerCheck::OnPolkitAnswer(GObject* source, GAsyncResult* result, gpointe
     GError* error = nullptr;
     PolkitAuthorizationResult* answer =
         polkit_authority_check_authorization_finish(POLKIT_AUTHORITY(source), result, &error);
-    const bool allowed = answer && polkit_authorization_result_get_is_authorized(answer);
+    CallerVerdict verdict = CallerVerdict::Refused;
+    if (answer && polkit_authorization_result_get_is_authorized(answer))
+        verdict = CallerVerdict::Allowed;
+    else if (answer && polkit_authorization_result_get_dismissed(answer))
+        verdict = CallerVerdict::Dismissed;
     if (answer)
         g_object_unref(answer);
     if (error) {
@@ -145,5 +149,5 @@ void CCallerCheck::OnPolkitAnswer(GObject* source, GAsyncResult* result, gpointe
                 {{"NVX_ACTION", ActionOf(question->method)}, {"NVX_RESULT", "refused"}});
         g_error_free(error);
     }
-    question->Answer(allowed);
+    question->Answer(verdict);
 }

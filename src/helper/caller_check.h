@@ -18,10 +18,17 @@
 
 typedef struct _PolkitAuthority PolkitAuthority;
 
+enum class CallerVerdict {
+    Allowed,
+    Refused,
+    // polkit asked an administrator, whose dialog was closed without an answer.
+    Dismissed,
+};
+
 class CCallerCheck {
 public:
-    // allowed, and the caller's user id as the bus daemon knows it.
-    using Verdict = std::function<void(bool allowed, guint32 callerUid)>;
+    // The verdict, and the caller's user id as the bus daemon knows it.
+    using Verdict = std::function<void(CallerVerdict verdict, guint32 callerUid)>;
 
     explicit CCallerCheck(GDBusConnection* bus);
     ~CCallerCheck();
@@ -46,7 +53,7 @@ private:
     // Starts the lane's waiting questions that may go out now.
     void Pump(Lane& lane);
     void AskPolkit(Question* question);
-    void Finish(Question* question, bool allowed);
+    void Finish(Question* question, CallerVerdict verdict);
 
     GDBusConnection* bus_;
     // The bus bounds the replies one connection may await: questions past

@@ -22,7 +22,35 @@ namespace {
 // for this long before the helper ends.
 constexpr guint kDrainMs = 500;
 
-GVariant* RunCall(CLocalOperations& operations, const HelperCall& call)
+// A call's answer: its value, or the error it ends with.
+struct CallAnswer {
+    // A value answers the call.
+    CallAnswer(GVariant* answer = nullptr) : value(answer) {}
+    static CallAnswer Error(const char* name, const char* text)
+    {
+        CallAnswer answer;
+        answer.error = name;
+        answer.message = text;
+        return answer;
+    }
+
+    GVariant* value = nullptr;
+    const char* error = nullptr;
+    const char* message = nullptr;
+};
+
+CallAnswer SecureNetworkAnswer(HelperReply reply)
+{
+    switch (reply) {
+    case HelperReply::Done: return g_variant_new("(b)", TRUE);
+    case HelperReply::NetworkManagerRefused:
+        return CallAnswer::Error(kHelperNetworkManagerRefused,
+                                 "NetworkManager did not take the change to the secure network.");
+    default: return CallAnswer::Error(kHelperFailed, "The secure network could not be changed.");
+    }
+}
+
+CallAnswer RunCall(CLocalOperations& operations, const HelperCall& call)
 {
     const StopFlag never{false};
     switch (call.method) {
@@ -30,8 +58,12 @@ GVariant* RunCall(CLocalOperations& operations, const HelperCall& call)
         return g_variant_new("(b)", operations.InstallDashboard() == HelperReply::Done);
     case HelperMethod::UpdateDashboard: return g_variant_new("(b)", operations.UpdateDashboard());
     case HelperMethod::SaveConfig: return g_variant_new("(b)", operations.SaveConfig());
-    case HelperMethod::UpdateHotspotList:
-        return g_variant_new("(x)", static_cast<gint64>(operations.UpdateHotspotList()));
+    case HelperMethod::UpdateHotspotList: {
+        const int64_t result = operations.UpdateHotspotList();
+        if (result < 0)
+            return CallAnswer::Error(kHelperNetworkFailure, "The hotspot list could not be fetched or read.");
+        return g_variant_new("(x)", static_cast<gint64>(result));
+    }
     case HelperMethod::WriteInfoPage: {
         WlanConnectionInfo connection;
         connection.ssid = FromAnsi(call.ssid);
@@ -54,11 +86,11 @@ GVariant* RunCall(CLocalOperations& operations, const HelperCall& call)
         return g_variant_new("(us)", static_cast<guint32>(answer.outcome), ToUtf8(answer.redirect).c_str());
     }
     case HelperMethod::ProvisionSecureNetwork:
-        return g_variant_new("(b)", operations.ProvisionSecureNetworkFor(call.callerAccount, call.interfaceGuid,
-                                                                         call.user, call.password));
-    case HelperMethod::RemoveSecureNetwork: return g_variant_new("(b)", operations.RemoveSecureNetwork());
+        return SecureNetworkAnswer(
+            operations.ProvisionSecureNetworkFor(call.callerAccount, call.interfaceGuid, call.user, call.password));
+    case HelperMethod::RemoveSecureNetwork: return SecureNetworkAnswer(operations.RemoveSecureNetwork());
     }
-    return nullptr;
+    return {};
 }
 
 }  // namespace
@@ -128,8 +160,7 @@ void CHelperService::OnMethodCall(GDBusConnection*, const gchar* sender, const g
     std::string problem;
     std::shared_ptr<HelperCall> call = DecodeHelperCall(methodName, parameters, problem);
     if (!call) {
-        g_dbus_method_invocation_return_dbus_error(invocation, "org.freedesktop.DBus.Error.InvalidArgs",
-                                                   problem.c_str());
+        g_dbus_method_invocation_return_dbus_error(invocation, kHelperInvalidArguments, problem.c_str());
         return;
     }
     const std::string caller = sender ? sender : "";
@@ -139,24 +170,33 @@ void CHelperService::OnMethodCall(GDBusConnection*, const gchar* sender, const g
         return;
     }
     service->StopIdleTimer();
-    service->check_->Check(caller, call->method, [service, caller, call, invocation](bool allowed, guint32 uid) {
-        service->Admit(caller, call, invocation, allowed, uid);
-    });
+    service->check_->Check(caller, call->method,
+                           [service, caller, call, invocation](CallerVerdict verdict, guint32 uid) {
+                               service->Admit(caller, call, invocation, verdict, uid);
+                           });
 }
 
 void CHelperService::Admit(const std::string& caller, std::shared_ptr<HelperCall> call,
-                           GDBusMethodInvocation* invocation, bool allowed, guint32 callerUid)
+                           GDBusMethodInvocation* invocation, CallerVerdict verdict, guint32 callerUid)
 {
-    if (!allowed) {
-        g_dbus_method_invocation_return_dbus_error(invocation, kHelperNotAuthorized,
-                                                   "The caller is not allowed to do this.");
+    if (verdict != CallerVerdict::Allowed) {
+        if (verdict == CallerVerdict::Dismissed)
+            g_dbus_method_invocation_return_dbus_error(invocation, kHelperAuthorizationCancelled,
+                                                       "The administrator's permission was not given.");
+        else
+            g_dbus_method_invocation_return_dbus_error(invocation, kHelperNotAuthorized,
+                                                       "The caller is not allowed to do this.");
         CallEnded(caller);
         return;
     }
     const bool queued = pool_->Submit([this, caller, call, invocation, callerUid] {
         try {
             call->callerAccount = AccountName(callerUid);
-            g_dbus_method_invocation_return_value(invocation, RunCall(operations_, *call));
+            const CallAnswer answer = RunCall(operations_, *call);
+            if (answer.error)
+                g_dbus_method_invocation_return_dbus_error(invocation, answer.error, answer.message);
+            else
+                g_dbus_method_invocation_return_value(invocation, answer.value);
         } catch (...) {
             g_dbus_method_invocation_return_dbus_error(invocation, kHelperFailed,
                                                        "The service could not complete the call.");

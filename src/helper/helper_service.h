@@ -12,6 +12,7 @@
 #include "helper/caller_quota.h"
 
 class CCallerCheck;
+enum class CallerVerdict;
 class CLocalOperations;
 class CWorkPool;
 struct HelperCall;
@@ -44,7 +45,7 @@ private:
 
     // On the loop's thread, once polkit has answered.
     void Admit(const std::string& caller, std::shared_ptr<HelperCall> call, GDBusMethodInvocation* invocation,
-               bool allowed, guint32 callerUid);
+               CallerVerdict verdict, guint32 callerUid);
     // From any thread: the caller's call has been answered.
     void CallEnded(const std::string& caller);
     void StartIdleTimer();

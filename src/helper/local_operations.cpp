@@ -196,27 +196,27 @@ LoginAnswer CLocalOperations::LinkLogIn(const std::u16string& link, const std::u
     return PostLinkLogin(requestUrl, body, stop);
 }
 
-bool CLocalOperations::ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
-                                              const std::u16string& password)
+HelperReply CLocalOperations::ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                                     const std::u16string& password)
 {
     return ProvisionSecureNetworkFor(AccountName(::geteuid()), guid, user, password);
 }
 
-bool CLocalOperations::ProvisionSecureNetworkFor(const std::string& account, const InterfaceGuid& guid,
-                                                 const std::u16string& user, const std::u16string& password)
+HelperReply CLocalOperations::ProvisionSecureNetworkFor(const std::string& account, const InterfaceGuid& guid,
+                                                        const std::u16string& user, const std::u16string& password)
 {
     if (account.empty())
-        return false;
+        return HelperReply::Failed;
     std::lock_guard lock(mutex_);
     const bool provisioned = wlan_.ProvisionSecureNetwork(guid, user, password, content_, account);
     LogStep(provisioned ? LogLevel::Notice : LogLevel::Error, "provisioning",
             std::string(provisioned ? "secure network provisioned" : "secure network not provisioned") +
                 " on device " + DeviceText(guid) + " for " + LogTextOf(SecretKind::UserName, user),
             {{"NVX_DEVICE", DeviceText(guid)}, {"NVX_RESULT", provisioned ? "provisioned" : "failed"}});
-    return provisioned;
+    return provisioned ? HelperReply::Done : HelperReply::NetworkManagerRefused;
 }
 
-bool CLocalOperations::RemoveSecureNetwork()
+HelperReply CLocalOperations::RemoveSecureNetwork()
 {
     std::lock_guard lock(mutex_);
     const bool removed = wlan_.RemoveSecureNetwork();
@@ -224,5 +224,5 @@ bool CLocalOperations::RemoveSecureNetwork()
             removed ? "secure network and credentials removed"
                     : "secure network or credentials not removed (the WLAN provider refused, or the store kept them)",
             {{"NVX_RESULT", removed ? "removed" : "failed"}});
-    return removed;
+    return removed ? HelperReply::Done : HelperReply::NetworkManagerRefused;
 }

@@ -26,13 +26,13 @@ public:
     LoginAnswer LogIn(const std::u16string& apMac, const StopFlag& stop) override;
     LoginAnswer LinkLogIn(const std::u16string& link, const std::u16string& apMac, const StopFlag& stop) override;
     // For a caller of this process's own user.
-    bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
-                                const std::u16string& password) override;
-    // The secure network private to that local account; false without one,
+    HelperReply ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                       const std::u16string& password) override;
+    // The secure network private to that local account; Failed without one,
     // so that no other user can ever read the identity.
-    bool ProvisionSecureNetworkFor(const std::string& account, const InterfaceGuid& guid,
-                                   const std::u16string& user, const std::u16string& password);
-    bool RemoveSecureNetwork() override;
+    HelperReply ProvisionSecureNetworkFor(const std::string& account, const InterfaceGuid& guid,
+                                          const std::u16string& user, const std::u16string& password);
+    HelperReply RemoveSecureNetwork() override;
 
 private:
     CContentManager& content_;

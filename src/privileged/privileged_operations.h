@@ -37,13 +37,26 @@ struct LoginAnswer {
     std::u16string message;
 };
 
-// How a call that must tell the two apart ended.
+// How a call that must tell its failures apart ended; each failure but
+// Failed and NotReached is an error name of the helper on the bus.
 enum class HelperReply {
     Done,
     // The helper ran the operation, and it failed.
     Failed,
-    // The helper could not be reached, refused the caller or did not answer.
+    // The helper could not be reached or did not answer.
     NotReached,
+    // polkit refused the caller.
+    NotAuthorized,
+    // The administrator's dialog was closed without an answer.
+    AuthorizationCancelled,
+    // NetworkManager would not set up or remove the secure network.
+    NetworkManagerRefused,
+    // The service's server could not be reached.
+    NetworkFailure,
+    // The call's arguments were refused.
+    InvalidArguments,
+    // The helper has as many of the caller's calls as it takes.
+    Busy,
 };
 
 // Set by the caller to give up a log-in it no longer waits for.
@@ -73,8 +86,8 @@ public:
     virtual LoginAnswer LinkLogIn(const std::u16string& link, const std::u16string& apMac, const StopFlag& stop) = 0;
 
     // Stores the credentials and installs the secure network on the adapter.
-    virtual bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+    virtual HelperReply ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
                                         const std::u16string& password) = 0;
     // Removes the secure network and the stored credentials.
-    virtual bool RemoveSecureNetwork() = 0;
+    virtual HelperReply RemoveSecureNetwork() = 0;
 };

@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "app/message_box.h"
-#include "app/paused_call.h"
 #include "base/string_table.h"
 #include "base/text.h"
 #include "content/content_manager.h"
@@ -16,16 +16,10 @@
 #include "session/login_hosts.h"
 #include "session/login_template.h"
 #include "session/usage_report.h"
-#include "session/worker_wait.h"
 #include "wlan/wlan_api.h"
 
 namespace {
 
-constexpr unsigned kStopWaitMs = 3000;
-// A connection check that takes longer shows the window's wait.
-constexpr std::chrono::milliseconds kSlowCheckAfter{200};
-// The link log-in looks at its request this many times, one second apart.
-constexpr int kLinkLoginLooks = 10;
 
 const std::u16string kServerMessagePrefix = u"\n\nMessage returned from the server (";
 
@@ -77,7 +71,43 @@ std::string ConnectionText(const WlanConnectionInfo& connection)
 
 COnlineSession::COnlineSession(const SessionParts& parts) : parts_(parts), logGate_(parts.clock) {}
 
-COnlineSession::~COnlineSession() = default;
+COnlineSession::~COnlineSession()
+{
+    step_.Cancel();
+    if (linkLogin_)
+        EndLinkLogin();
+    while (waits_ > 0)
+        EndWait();
+}
+
+bool COnlineSession::RequestRunning() const
+{
+    return httpManager_.IsRunning() || stepWork_ > 0 || loginRunning_ || linkLogin_.has_value();
+}
+
+template <typename Work, typename Done>
+void COnlineSession::RunStep(Work work, Done done)
+{
+    ++stepWork_;
+    RunThen(parts_.work, step_, std::move(work), [this, done = std::move(done)](auto result) mutable {
+        --stepWork_;
+        done(std::move(result));
+    });
+}
+
+void COnlineSession::ShowWait()
+{
+    ++waits_;
+    parts_.window.BeginWait();
+}
+
+void COnlineSession::EndWait()
+{
+    if (waits_ == 0)
+        return;
+    --waits_;
+    parts_.window.EndWait();
+}
 
 void COnlineSession::Start()
 {
@@ -89,7 +119,8 @@ void COnlineSession::Start()
 void COnlineSession::OnTimer(int id)
 {
     parts_.timers.KillTimer(id);
-    if (workOffline) {
+    // A link log-in is no step of the session: Work Offline leaves it be.
+    if (workOffline && id != TIMER_LINK_LOGIN) {
         // A pending check ends the loop; a pending look ends what runs.
         if (id != TIMER_CHECK)
             SetSessionStatus(Offline);
@@ -97,6 +128,19 @@ void COnlineSession::OnTimer(int id)
     }
     switch (id) {
     case TIMER_CHECK: CheckConnection(); break;
+    case TIMER_WATCH:
+        watchReading_ = true;
+        ReadConnection([this](const ConnectionRead& read) {
+            watchReading_ = false;
+            OnWatchRead(read);
+        });
+        break;
+    case TIMER_LINK_LOGIN:
+        // The answer comes too late: the log-in is given up.
+        Tell(LogLevel::Warning, "log-in", "link log-in failed: no answer in time",
+             {{"NVX_MODE", "link"}, {"NVX_RESULT", "timeout"}});
+        OnLinkLogin(LoginAnswer{});
+        break;
     case TIMER_LOGIN_RESULT: OnLoginResultTimer(); break;
     case TIMER_CHECK_RESULT:
     case TIMER_CHECK_RESULT_LAST: OnCheckResult(id); break;
@@ -109,40 +153,42 @@ void COnlineSession::CheckConnection()
     // A probe or log-in whose look is still pending (Work Offline switched
     // on and off meanwhile) is left to that look: a new check would drop
     // the probe, or overlap the log-in with a second pass.
-    if (httpManager_.HoldsRequest() || loginCall_.Pending()) {
-        parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
+    if (httpManager_.HoldsRequest() || loginRunning_ || loginAnswer_ || stepWork_ > 0) {
+        CheckAgainLater();
         return;
     }
-    // The service may hang until the binding's bound. A quick answer holds
-    // the window as a plain call would, so the check every 5 s shows
-    // nothing; a slow one becomes the window's wait and paints. One
-    // operation says both what is connected and whether the service is there.
-    WlanConnectionInfo found;
-    bool serviceReached = false;
-    bool connected = false;
-    {
-        std::optional<WaitScope> wait;
-        std::chrono::milliseconds waited{0};
-        connected = RunWhilePausing([&] { return parts_.wlan.QueryCurrentConnection(found, &serviceReached); },
-                                    [&] {
-                                        waited += kPausedCallSlice;
-                                        if (waited < kSlowCheckAfter)
-                                            return;
-                                        if (!wait)
-                                            wait.emplace(parts_.window);
-                                        parts_.window.KeepAlive();
-                                    });
-    }
-    if (!connected) {
-        if (serviceReached)
+    ReadConnection([this](const ConnectionRead& read) { OnConnectionRead(read); });
+}
+
+void COnlineSession::ReadConnection(std::function<void(const ConnectionRead&)> then)
+{
+    // The service may hang until the binding's bound: the read runs on a
+    // worker, and one operation says both what is connected and whether
+    // the service is there.
+    RunStep(
+        [wlan = parts_.wlan](const std::atomic<bool>&) {
+            ConnectionRead read;
+            read.connected = wlan->QueryCurrentConnection(read.found, &read.serviceReached);
+            return read;
+        },
+        [then = std::move(then)](const ConnectionRead& read) { then(read); });
+}
+
+void COnlineSession::OnConnectionRead(const ConnectionRead& read)
+{
+    // Work Offline switched on meanwhile ends the loop here.
+    if (workOffline)
+        return;
+    if (!read.connected) {
+        if (read.serviceReached)
             Tell(LogLevel::Notice, "connection", "no wireless connection", {{"NVX_RESULT", "no-connection"}});
         else
             Tell(LogLevel::Warning, "connection", "no WLAN provider or WLAN service: no network can be found",
                  {{"NVX_RESULT", "no-wlan"}});
-        parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
+        CheckAgainLater();
         return;
     }
-    currentConnection = std::move(found);
+    currentConnection = read.found;
     Tell(LogLevel::Info, "connection", "network found: " + ConnectionText(currentConnection),
          {{"NVX_SSID", ToUtf8(currentConnection.ssid)}, {"NVX_BSSID", ToUtf8(currentConnection.apMac)}});
     const CClientConfig* config = parts_.content.GetConfig();
@@ -151,18 +197,125 @@ void COnlineSession::CheckConnection()
     if (!httpManager_.Connect(checkRequest_, INTERNET_FLAG_NO_AUTO_REDIRECT)) {
         Tell(LogLevel::Error, "probe", "the test server's address cannot be used",
              {{"NVX_URL_HOST", HostOf(testServer)}, {"NVX_RESULT", "bad-address"}});
-        parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
+        CheckAgainLater();
         return;
     }
     if (!httpManager_.Probe()) {
         httpManager_.Close();
         Tell(LogLevel::Error, "probe", "the test server's request cannot be started",
              {{"NVX_URL_HOST", HostOf(testServer)}, {"NVX_RESULT", "not-started"}});
-        parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
+        CheckAgainLater();
         return;
     }
+    // A check of the Part's own, due while online, takes the watch's place.
+    parts_.timers.KillTimer(TIMER_WATCH);
     SetSessionStatus(Checking);
     parts_.timers.SetTimer(TIMER_CHECK_RESULT, kLookDelayMs);
+}
+
+void COnlineSession::CheckAgainLater()
+{
+    parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
+}
+
+bool COnlineSession::StepUnderWay() const
+{
+    return httpManager_.HoldsRequest() || loginRunning_ || loginAnswer_ || stepWork_ > 0 ||
+           parts_.timers.IsPending(TIMER_CHECK_RESULT) || parts_.timers.IsPending(TIMER_CHECK_RESULT_LAST) ||
+           parts_.timers.IsPending(TIMER_LOGIN_RESULT);
+}
+
+void COnlineSession::FollowNetwork()
+{
+    watchesSinceProbe_ = 0;
+    parts_.timers.SetTimer(TIMER_WATCH, kWatchDelayMs);
+}
+
+void COnlineSession::OnWatchRead(const ConnectionRead& read)
+{
+    const std::optional<std::string> due = std::exchange(quietCheckDue_, std::nullopt);
+    if (!isOnline)
+        return;
+    if (!read.connected || read.found.ssid != currentConnection.ssid) {
+        const bool gone = !read.connected;
+        Tell(LogLevel::Notice, "connection",
+             gone ? "the wireless connection is gone" : "connected to another network: " + ConnectionText(read.found),
+             {{"NVX_RESULT", gone ? "connection-lost" : "other-network"}});
+        SetSessionStatus(Offline);
+        if (notices_)
+            notices_->ConnectionLost();
+        CheckAgainLater();
+        return;
+    }
+    if (read.found.apMac != currentConnection.apMac) {
+        Tell(LogLevel::Info, "connection", "roamed to another access point: " + ConnectionText(read.found),
+             {{"NVX_SSID", ToUtf8(read.found.ssid)}, {"NVX_BSSID", ToUtf8(read.found.apMac)}, {"NVX_RESULT", "roamed"}});
+        currentConnection = read.found;
+        StartQuietCheck("roam");
+        return;
+    }
+    if (due || ++watchesSinceProbe_ >= kWatchesPerQuietProbe) {
+        StartQuietCheck(due ? *due : "interval");
+        return;
+    }
+    parts_.timers.SetTimer(TIMER_WATCH, kWatchDelayMs);
+}
+
+void COnlineSession::StartQuietCheck(std::string_view why)
+{
+    if (!isOnline)
+        return;
+    // A look at the connection under way comes first.
+    if (watchReading_) {
+        quietCheckDue_ = std::string(why);
+        return;
+    }
+    if (StepUnderWay())
+        return;
+    parts_.timers.KillTimer(TIMER_WATCH);
+    const CClientConfig* config = parts_.content.GetConfig();
+    checkRequest_.ParseTarget(config ? config->testServerUrl : std::u16string());
+    if (!httpManager_.Connect(checkRequest_, INTERNET_FLAG_NO_AUTO_REDIRECT) || !httpManager_.Probe()) {
+        // Nothing was asked: the session stays as it is and asks later.
+        httpManager_.Close();
+        FollowNetwork();
+        return;
+    }
+    Tell(LogLevel::Info, "probe", "quiet check of the online session (" + std::string(why) + ")",
+         {{"NVX_URL_HOST", HostOf(checkRequest_)}, {"NVX_REASON", std::string(why)}});
+    quietCheck_ = true;
+    parts_.timers.SetTimer(TIMER_CHECK_RESULT, kLookDelayMs);
+}
+
+void COnlineSession::OnResume()
+{
+    Tell(LogLevel::Info, "connection", "resumed from suspend");
+    StartQuietCheck("resume");
+}
+
+void COnlineSession::OnConnectivity(NetworkConnectivity connectivity)
+{
+    const bool changed = connectivity != connectivity_;
+    connectivity_ = connectivity;
+    if (changed && (connectivity == NetworkConnectivity::Portal || connectivity == NetworkConnectivity::Limited))
+        StartQuietCheck(connectivity == NetworkConnectivity::Portal ? "portal" : "limited");
+}
+
+void COnlineSession::OnConnectNow()
+{
+    Tell(LogLevel::Info, "status", "Connect Now");
+    if (workOffline) {
+        workOffline = false;
+        parts_.window.SetWorkOfflineCheck(false);
+    }
+    if (isOnline) {
+        StartQuietCheck("connect-now");
+        return;
+    }
+    if (StepUnderWay())
+        return;
+    parts_.timers.KillTimer(TIMER_CHECK);
+    CheckConnection();
 }
 
 void COnlineSession::OnCheckResult(int id)
@@ -177,31 +330,42 @@ void COnlineSession::OnCheckResult(int id)
              std::string(reachable ? "test server reachable: " : "test server not reachable: ") +
                  RequestOutcome(httpManager_, reachable),
              std::move(fields));
-        if (reachable) {
+        const bool quiet = std::exchange(quietCheck_, false);
+        if (reachable && quiet) {
+            // Still online: nothing on screen changes, nothing is reported.
+            FollowNetwork();
+        } else if (reachable) {
             BeginLogin();
         } else {
-            SetSessionStatus(Offline);
-            parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
+            GoOfflineAfterCheck();
         }
         return;
     }
     if (id == TIMER_CHECK_RESULT_LAST) {
         Tell(LogLevel::Notice, "probe", "test server not reachable: no answer in time",
              {{"NVX_URL_HOST", HostOf(checkRequest_)}, {"NVX_RESULT", "timeout"}});
-        SetSessionStatus(Offline);
-        parts_.timers.SetTimer(TIMER_CHECK, kCheckAgainDelayMs);
+        quietCheck_ = false;
+        GoOfflineAfterCheck();
     } else {
         parts_.timers.SetTimer(TIMER_CHECK_RESULT_LAST, kLookDelayMs);
     }
 }
 
+void COnlineSession::GoOfflineAfterCheck()
+{
+    // A quiet check that fails ends an online session: the desktop hears of it.
+    const bool wasOnline = isOnline;
+    SetSessionStatus(Offline);
+    CheckAgainLater();
+    if (wasOnline && notices_)
+        notices_->ConnectionLost();
+}
+
 void COnlineSession::StopRequest()
 {
-    // Only a worker that still runs makes the window wait.
-    if (!httpManager_.Wait(0)) {
-        WaitScope wait(parts_.window);
-        StopWorker(httpManager_, kStopWaitMs, [this] { parts_.window.KeepAlive(); });
-    }
+    // A worker that still runs is told to stop and left to end on its own.
+    if (!httpManager_.Wait(0))
+        httpManager_.Kill();
 }
 
 void COnlineSession::SetStatus(std::u16string_view text)
@@ -270,7 +434,18 @@ void COnlineSession::SetSessionStatus(int state)
     case Offline:
         StopRequest();
         httpManager_.Close();
-        loginCall_.GiveUp();
+        // Whatever the step had under way is given up; its answers are dropped.
+        step_.Cancel();
+        step_ = CCancelToken();
+        stepWork_ = 0;
+        loginRunning_ = false;
+        loginAnswer_.reset();
+        watchReading_ = false;
+        quietCheckDue_.reset();
+        while (waits_ > 0)
+            EndWait();
+        quietCheck_ = false;
+        parts_.timers.KillTimer(TIMER_WATCH);
         SetStatus(kStatusOffline);
         if (isOnline) {
             if (parts_.browser)
@@ -281,43 +456,87 @@ void COnlineSession::SetSessionStatus(int state)
         break;
     case Checking: SetStatus(kStatusChecking); break;
     case LoggingIn: SetStatus(kStatusLoggingIn); break;
-    case Online: {
-        StopRequest();
-        const CClientConfig* config = parts_.content.GetConfig();
-        {
-            WaitScope wait(parts_.window);
-            std::u16string user;
-            parts_.privileged.GetStoredUser(user);
-            SendUsageReport(httpManager_, parts_.clock, parts_.window.MessageOwner(),
-                            config ? config->operatorId : std::u16string(), user, currentConnection, localIp,
-                            [this] { parts_.window.KeepAlive(); });
-            WipeString(user);
-        }
-        bool installed = false;
-        {
-            WaitScope wait(parts_.window);
-            installed = EnsureDashboardInstalled(parts_.privileged);
-        }
-        if (!installed) {
-            ShowMessage(IDS_FILES_MISSING);
-            SetStatus(kStatusInternalError);
-            return;
-        }
-        SetStatus(kStatusOnline);
-        {
-            WaitScope wait(parts_.window);
-            parts_.privileged.WriteInfoPage(currentConnection, localIp);
-        }
-        if (parts_.browser)
-            ShowPage(*parts_.browser, kOnlinePage);
-        isOnline = true;
-        parts_.window.RepaintStatus(isOnline);
-        if (notices_)
-            notices_->WentOnline();
-        break;
-    }
+    case Online: GoOnline(); break;
     default: break;
     }
+}
+
+void COnlineSession::GoOnline()
+{
+    StopRequest();
+    // The report waits for its server, the dashboard and the page for the
+    // helper: the window shows that it works meanwhile.
+    ShowWait();
+    const CClientConfig* config = parts_.content.GetConfig();
+    RunStep(
+        [privileged = parts_.privileged, clock = &parts_.clock,
+         operatorId = config ? config->operatorId : std::u16string(), connection = currentConnection,
+         address = localIp](const std::atomic<bool>&) mutable {
+            std::u16string user;
+            privileged->GetStoredUser(user);
+            CREZOraHttpMgr manager;
+            ReportSent sent;
+            sent.localIp = address;
+            sent.answer = SendUsageReport(manager, *clock, operatorId, user, connection, sent.localIp);
+            WipeString(user);
+            return sent;
+        },
+        [this](ReportSent sent) { OnReportSent(std::move(sent)); });
+}
+
+bool COnlineSession::OfflineSwitchedOn()
+{
+    if (!workOffline)
+        return false;
+    SetSessionStatus(Offline);
+    return true;
+}
+
+void COnlineSession::OnReportSent(ReportSent sent)
+{
+    localIp = std::move(sent.localIp);
+    if (OfflineSwitchedOn())
+        return;
+    if (!sent.answer.empty())
+        ShowTextMessage(parts_.window.MessageOwner(), IDS_APP_TITLE, sent.answer, MB_OK);
+    RunStep([privileged = parts_.privileged](const std::atomic<bool>&) { return EnsureDashboardInstalled(*privileged); },
+            [this](bool installed) { OnDashboardInstalled(installed); });
+}
+
+void COnlineSession::OnDashboardInstalled(bool installed)
+{
+    if (OfflineSwitchedOn())
+        return;
+    if (!installed) {
+        EndWait();
+        ShowMessage(IDS_FILES_MISSING);
+        SetStatus(kStatusInternalError);
+        return;
+    }
+    SetStatus(kStatusOnline);
+    RunStep(
+        [privileged = parts_.privileged, connection = currentConnection, address = localIp](
+            const std::atomic<bool>&) mutable {
+            privileged->WriteInfoPage(connection, address);
+            return address;
+        },
+        [this](std::string address) { OnInfoPageWritten(std::move(address)); });
+}
+
+void COnlineSession::OnInfoPageWritten(std::string address)
+{
+    EndWait();
+    if (!address.empty())
+        localIp = std::move(address);
+    if (OfflineSwitchedOn())
+        return;
+    if (parts_.browser)
+        ShowPage(*parts_.browser, kOnlinePage);
+    isOnline = true;
+    parts_.window.RepaintStatus(isOnline);
+    FollowNetwork();
+    if (notices_)
+        notices_->WentOnline();
 }
 
 void COnlineSession::OnWorkOffline()
@@ -345,10 +564,18 @@ void COnlineSession::OnHome()
 
 void COnlineSession::BeginLogin()
 {
-    {
-        WaitScope wait(parts_.window);
-        parts_.privileged.UpdateDashboard();
-    }
+    ShowWait();
+    RunStep([privileged = parts_.privileged](const std::atomic<bool>&) { return privileged->UpdateDashboard(); },
+            [this](bool) {
+                EndWait();
+                ContinueLogin();
+            });
+}
+
+void COnlineSession::ContinueLogin()
+{
+    if (OfflineSwitchedOn())
+        return;
     const CClientConfig* config = parts_.content.GetConfig();
     const CServiceProvider* provider = config ? parts_.content.FindProvider(config->operatorId) : nullptr;
     const std::string operatorId = config ? ToUtf8(config->operatorId) : std::string();
@@ -358,25 +585,26 @@ void COnlineSession::BeginLogin()
         return;
     }
     if (provider && IsRequestTemplate(provider->dashboard.ssoUrl)) {
-        std::u16string user;
-        bool stored = false;
-        {
-            WaitScope wait(parts_.window);
-            stored = parts_.privileged.GetStoredUser(user);
-        }
-        WipeString(user);
-        if (!stored) {
-            TellLoginAnswer("automatic", LoginAnswer{LoginOutcome::NoCredentials, {}, {}, {}, {}});
-            ShowMessage(IDS_CONFIGURE_EQA_FIRST);
-            SetStatus(kStatusRequireCredentials);
-            return;
-        }
-        // The helper posts the stored credentials; only its verdict comes back.
-        loginCall_.Start([this, apMac = currentConnection.apMac](const StopFlag& stop) {
-            return parts_.privileged.LogIn(apMac, stop);
-        });
-        SetSessionStatus(LoggingIn);
-        parts_.timers.SetTimer(TIMER_LOGIN_RESULT, kLookDelayMs);
+        ShowWait();
+        RunStep(
+            [privileged = parts_.privileged](const std::atomic<bool>&) {
+                std::u16string user;
+                const bool stored = privileged->GetStoredUser(user);
+                WipeString(user);
+                return stored;
+            },
+            [this](bool stored) {
+                EndWait();
+                if (OfflineSwitchedOn())
+                    return;
+                if (!stored) {
+                    TellLoginAnswer("automatic", LoginAnswer{LoginOutcome::NoCredentials, {}, {}, {}, {}});
+                    ShowMessage(IDS_CONFIGURE_EQA_FIRST);
+                    SetStatus(kStatusRequireCredentials);
+                    return;
+                }
+                StartLogin();
+            });
         return;
     }
     // No provider for the operator, or a template no request can be made
@@ -389,13 +617,32 @@ void COnlineSession::BeginLogin()
     SetSessionStatus(Online);
 }
 
+void COnlineSession::StartLogin()
+{
+    // The helper posts the stored credentials; only its verdict comes back,
+    // and waits for the next look.
+    loginRunning_ = true;
+    RunThen(
+        parts_.work, step_,
+        [privileged = parts_.privileged, apMac = currentConnection.apMac](const std::atomic<bool>& stop) {
+            return privileged->LogIn(apMac, stop);
+        },
+        [this](LoginAnswer answer) {
+            loginRunning_ = false;
+            loginAnswer_ = std::move(answer);
+        });
+    SetSessionStatus(LoggingIn);
+    parts_.timers.SetTimer(TIMER_LOGIN_RESULT, kLookDelayMs);
+}
+
 void COnlineSession::OnLoginResultTimer()
 {
-    if (!loginCall_.Done()) {
+    if (!loginAnswer_) {
         parts_.timers.SetTimer(TIMER_LOGIN_RESULT, kLookDelayMs);
         return;
     }
-    const LoginAnswer answer = loginCall_.Take();
+    const LoginAnswer answer = std::move(*loginAnswer_);
+    loginAnswer_.reset();
     TellLoginAnswer("automatic", answer);
     switch (answer.outcome) {
     case LoginOutcome::Accepted:
@@ -471,58 +718,61 @@ void COnlineSession::OnBeforeNavigate2(bool isTopLevel, const std::u16string& ur
     }
     cancel = true;
     // The log-in waits for its answer after the navigation has been refused,
-    // from the event loop, with the window painting. The link goes as the
-    // engine gave it, so that the helper finds it on its page.
+    // one link at a time. The link goes as the engine gave it, so that the
+    // helper finds it on its page.
     pendingLinkLogins_.push_back(url);
-    parts_.window.Defer([this] { RunLinkLogins(); });
+    if (!linkLogin_)
+        StartNextLinkLogin();
 }
 
-void COnlineSession::RunLinkLogins()
+void COnlineSession::StartNextLinkLogin()
 {
-    if (linkLoginRunning_)
+    if (pendingLinkLogins_.empty())
         return;
-    linkLoginRunning_ = true;
-    while (!pendingLinkLogins_.empty()) {
-        const std::u16string link = std::move(pendingLinkLogins_.front());
-        pendingLinkLogins_.pop_front();
-        RunLinkLogin(link);
-    }
-    linkLoginRunning_ = false;
+    std::u16string link = std::move(pendingLinkLogins_.front());
+    pendingLinkLogins_.pop_front();
+    // The link's wait is its own: the Offline step leaves it be.
+    parts_.window.BeginWait();
+    linkLogin_.emplace();
+    // The stored user is asked first: without one nothing is posted.
+    RunThen(
+        parts_.work, *linkLogin_,
+        [privileged = parts_.privileged, link = std::move(link), apMac = currentConnection.apMac](
+            const std::atomic<bool>& stop) {
+            std::u16string user;
+            const bool stored = privileged->GetStoredUser(user);
+            WipeString(user);
+            if (!stored)
+                return LoginAnswer{LoginOutcome::NoCredentials, {}, {}, {}, {}};
+            return privileged->LinkLogIn(link, apMac, stop);
+        },
+        [this](LoginAnswer answer) {
+            TellLoginAnswer("link", answer);
+            OnLinkLogin(answer);
+        });
+    parts_.timers.SetTimer(TIMER_LINK_LOGIN, kLinkLoginDelayMs);
 }
 
-void COnlineSession::RunLinkLogin(const std::u16string& link)
+void COnlineSession::OnLinkLogin(const LoginAnswer& answer)
 {
-    WaitScope wait(parts_.window);
-    std::u16string user;
-    const bool stored = parts_.privileged.GetStoredUser(user);
-    WipeString(user);
-    if (!stored) {
+    EndLinkLogin();
+    if (answer.outcome == LoginOutcome::NoCredentials)
         ShowMessage(IDS_CONFIGURE_EQA_FIRST);
-        return;
-    }
-    CBackgroundLogin call;
-    call.Start([this, link, apMac = currentConnection.apMac](const StopFlag& stop) {
-        return parts_.privileged.LinkLogIn(link, apMac, stop);
-    });
-    for (int look = 0; look < kLinkLoginLooks && !call.Done(); ++look)
-        parts_.clock.Sleep(1000);
+    else if (answer.outcome != LoginOutcome::Accepted || !IsWebAddress(answer.redirect))
+        ShowMessage(IDS_PORTAL_LOGIN_FAILED);
+    else
+        parts_.shell.Open(answer.redirect);
+    if (!linkLogin_)
+        StartNextLinkLogin();
+}
+
+void COnlineSession::EndLinkLogin()
+{
+    parts_.timers.KillTimer(TIMER_LINK_LOGIN);
     // A log-in still running is given up: the helper stops waiting for it.
-    if (!call.Done()) {
-        call.GiveUp();
-        Tell(LogLevel::Warning, "log-in", "link log-in failed: no answer in time",
-             {{"NVX_MODE", "link"}, {"NVX_RESULT", "timeout"}});
-        ShowMessage(IDS_PORTAL_LOGIN_FAILED);
+    if (!linkLogin_)
         return;
-    }
-    const LoginAnswer answer = call.Take();
-    TellLoginAnswer("link", answer);
-    if (answer.outcome == LoginOutcome::NoCredentials) {
-        ShowMessage(IDS_CONFIGURE_EQA_FIRST);
-        return;
-    }
-    if (answer.outcome != LoginOutcome::Accepted || !IsWebAddress(answer.redirect)) {
-        ShowMessage(IDS_PORTAL_LOGIN_FAILED);
-        return;
-    }
-    parts_.shell.Open(answer.redirect);
+    linkLogin_->Cancel();
+    linkLogin_.reset();
+    parts_.window.EndWait();
 }

@@ -1,7 +1,6 @@
 #pragma once
 // What the online session needs of the window that hosts it, and of the
 // shell. The program implements these over Qt; tests record them.
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -21,16 +20,10 @@ public:
     // The owner of the session's message boxes.
     virtual void* MessageOwner() = 0;
 
-    // A long wait begins or ends. Meanwhile the window keeps painting and
-    // shows that it works, takes no input, and holds back the session's
-    // timers: one that falls due fires after the wait. Waits may nest.
+    // Work the user waits for begins or ends: the window shows that it
+    // works, and goes on with its event loop meanwhile. Waits may nest.
     virtual void BeginWait() = 0;
     virtual void EndWait() = 0;
-    // Lets the window paint between the slices of a wait.
-    virtual void KeepAlive() = 0;
-
-    // Runs work after the event being handled now, from the event loop.
-    virtual void Defer(std::function<void()> work) = 0;
 };
 
 // Opening an address in the user's default web browser.
@@ -40,14 +33,3 @@ public:
     virtual void Open(const std::u16string& address) = 0;
 };
 
-// Holds a window's wait for as long as it lives.
-class WaitScope {
-public:
-    explicit WaitScope(ISessionWindow& window) : window_(window) { window_.BeginWait(); }
-    ~WaitScope() { window_.EndWait(); }
-    WaitScope(const WaitScope&) = delete;
-    WaitScope& operator=(const WaitScope&) = delete;
-
-private:
-    ISessionWindow& window_;
-};

@@ -16,7 +16,6 @@
 #include "platform/protect_memory.h"
 #include "platform/sysinfo.h"
 #include "session/form_value.h"
-#include "session/worker_wait.h"
 
 namespace {
 
@@ -69,9 +68,9 @@ std::u16string BuildUsageReportBody(const UsageReportFields& fields)
     return body;
 }
 
-void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const std::u16string& operatorId,
-                     const std::u16string& user, const WlanConnectionInfo& connection, std::string& localIp,
-                     const std::function<void()>& keepAlive)
+std::u16string SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, const std::u16string& operatorId,
+                               const std::u16string& user, const WlanConnectionInfo& connection,
+                               std::string& localIp)
 {
     HttpTarget target;
     target.ParseTarget(UsageReportUrl());
@@ -79,7 +78,7 @@ void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const 
     if (!manager.Connect(target, 0)) {
         LogStep(LogLevel::Warning, "usage-report", "usage report not sent: the server's address cannot be used",
                 {{"NVX_URL_HOST", HostOf(target)}, {"NVX_RESULT", "bad-address"}});
-        return;
+        return {};
     }
 
     UsageReportFields fields{operatorId, user, connection.apMac, connection.ssid, {}, std::nullopt};
@@ -96,7 +95,7 @@ void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const 
         manager.Close();
         LogStep(LogLevel::Warning, "usage-report", "usage report not sent: the request cannot be started",
                 {{"NVX_URL_HOST", HostOf(target)}, {"NVX_RESULT", "not-started"}});
-        return;
+        return {};
     }
 
     int state = CREZOraHttpMgr::kStarted;
@@ -106,12 +105,14 @@ void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const 
         if (state == CREZOraHttpMgr::kSucceeded || state == CREZOraHttpMgr::kFailed)
             break;
     }
+    std::u16string answer;
     if (state == CREZOraHttpMgr::kSucceeded && manager.GetResponseLength() > 0) {
         // The server's text is cut where every message text is.
         const std::size_t length = std::min<std::size_t>(manager.GetResponseLength(), kMaxTextChars);
-        ShowTextMessage(owner, IDS_APP_TITLE, FromAnsi(std::string_view(manager.GetResponseData(), length)), MB_OK);
+        answer = FromAnsi(std::string_view(manager.GetResponseData(), length));
     }
-    StopWorker(manager, kStopWait, keepAlive);
+    if (!manager.Wait(kStopWait))
+        manager.Kill();
     manager.Close();
     const bool sent = state == CREZOraHttpMgr::kSucceeded;
     std::vector<LogField> logFields = RequestFields(manager, target);
@@ -120,4 +121,5 @@ void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const 
             std::string(sent ? "usage report sent" : "usage report failed") + " for " +
                 LogTextOf(SecretKind::UserName, user) + ": " + RequestOutcome(manager, sent),
             std::move(logFields));
+    return answer;
 }

@@ -3,7 +3,6 @@
 // tells the service's report server which operator's client, user, access
 // point, network, address and system version went online. A text the
 // server answers with is shown to the user.
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,11 +34,12 @@ struct UsageReportFields {
 std::u16string BuildUsageReportBody(const UsageReportFields& fields);
 
 // Posts the report with the manager (which must be idle), looks at most
-// four times a second for the answer, shows a non-empty answer of a
-// successful request in a message box of the owner, then stops the worker
-// (keepAlive runs while it waits) and closes the manager. user is the
-// stored user name, empty when none is stored. localIp receives the host's
-// address when it can be found. Failures are not shown.
-void SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, void* owner, const std::u16string& operatorId,
-                     const std::u16string& user, const WlanConnectionInfo& connection, std::string& localIp,
-                     const std::function<void()>& keepAlive);
+// four times, a second apart, for the answer, then stops the worker and
+// closes the manager. user is the stored user name, empty when none is
+// stored. localIp receives the host's address when it can be found. Returns
+// the answer of a successful request, cut to a message's length, for the
+// window to show; empty when there is none. Failures are not shown. Runs
+// on a worker: it waits for the server.
+std::u16string SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, const std::u16string& operatorId,
+                               const std::u16string& user, const WlanConnectionInfo& connection,
+                               std::string& localIp);

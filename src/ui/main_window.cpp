@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPalette>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/message_box.h"
@@ -94,8 +93,11 @@ CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent, 
       icon(LoadWindowIcon()),
       timers_([this](int id) { OnTimer(id); }),
       contentManager_(std::make_unique<CContentManager>()),
-      helperClient_([] { PaintWithoutInput(kHelperWaitSliceMs); }),
-      privileged_(fakes.privileged ? *fakes.privileged : static_cast<IPrivilegedOperations&>(helperClient_))
+      // A test's operations belong to the test, which outlives the window.
+      privileged_(fakes.privileged
+                      ? std::shared_ptr<IPrivilegedOperations>(std::shared_ptr<void>(), fakes.privileged)
+                      : std::make_shared<CHelperClient>([] { PaintWithoutInput(kHelperWaitSliceMs); })),
+      wlan_(std::make_shared<CWlanApi>())
 {
     setWindowTitle(QStringLiteral("Nuvella Connect"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
@@ -116,17 +118,19 @@ CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent, 
     const QSize client = TemplateClientSize();
     resize(client.width(), client.height() + menuBar_->sizeHint().height());
 
-    IClock& clock = fakes.clock ? *fakes.clock : static_cast<IClock&>(paintingClock_);
+    // The clock's sleeps are taken on workers only.
+    IClock& clock = fakes.clock ? *fakes.clock : SystemClock();
     contentManager_->SetClock(&clock);
     session_ = std::make_unique<COnlineSession>(SessionParts{*this, timers_, browser_,
                                                              fakes.shell ? *fakes.shell : desktopShell_, clock,
-                                                             wlan_, *contentManager_, privileged_});
+                                                             wlan_, *contentManager_, privileged_, work_});
 }
 
 CNVXClientWinDlg::~CNVXClientWinDlg()
 {
-    if (waits_ > 0)
-        qApp->removeEventFilter(this);
+    networkEvents_.reset();
+    if (removal_)
+        removal_->Cancel();
     if (initialised_)
         OnDestroy();
     // The browser goes first: it must not raise events into a window that
@@ -138,6 +142,8 @@ CNVXClientWinDlg::~CNVXClientWinDlg()
         g_contentManager = nullptr;
     session_.reset();
     contentManager_.reset();
+    if (waits_ > 0)
+        QApplication::restoreOverrideCursor();
 }
 
 void CNVXClientWinDlg::BuildMenu()
@@ -150,6 +156,7 @@ void CNVXClientWinDlg::BuildMenu()
         return action;
     };
     QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
+    add(file, QStringLiteral("&Connect Now"), ID_FILE_CONNECT_NOW);
     QAction* workOffline = file->addAction(QStringLiteral("&Work Offline"));
     workOffline->setData(int(ID_FILE_WORK_OFFLINE));
     workOffline->setCheckable(true);
@@ -235,7 +242,7 @@ bool CNVXClientWinDlg::OnInitDialog()
     if (!CheckDashboardDigest()) {
         LogStep(LogLevel::Notice, "start-up", "the dashboard differs from db.dat: the helper rebuilds it");
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        const HelperReply rebuilt = privileged_.InstallDashboard();
+        const HelperReply rebuilt = privileged_->InstallDashboard();
         QApplication::restoreOverrideCursor();
         if (rebuilt != HelperReply::Done) {
             LogStep(LogLevel::Error, "start-up",
@@ -251,13 +258,16 @@ bool CNVXClientWinDlg::OnInitDialog()
     setWindowIcon(icon);
     initialised_ = true;
     session_->Start();
+    networkEvents_ = std::make_unique<CNetworkEvents>(NetworkEventHandlers{
+        [this] { session_->OnResume(); },
+        [this](NetworkConnectivity connectivity) { session_->OnConnectivity(connectivity); }});
     return true;
 }
 
 void CNVXClientWinDlg::OnDestroy()
 {
     // Its result is not looked at: the window is going either way.
-    privileged_.SaveConfig();
+    privileged_->SaveConfig();
 }
 
 void CNVXClientWinDlg::BeforeNavigate2(bool isTopLevel, const std::u16string& url, bool& cancel)
@@ -292,6 +302,7 @@ void CNVXClientWinDlg::OnCommand(int id)
 {
     switch (id) {
     case ID_FILE_WORK_OFFLINE: OnWorkOffline(); break;
+    case ID_FILE_CONNECT_NOW: OnConnectNow(); break;
     case ID_FILE_EXIT: OnExit(); break;
     case ID_CONFIGURE_EQA_CREATE: OnCreateEqa(); break;
     case ID_CONFIGURE_EQA_REMOVE: OnRemoveEqa(); break;
@@ -309,6 +320,11 @@ void CNVXClientWinDlg::OnWorkOffline()
     session_->OnWorkOffline();
 }
 
+void CNVXClientWinDlg::OnConnectNow()
+{
+    session_->OnConnectNow();
+}
+
 void CNVXClientWinDlg::OnExit()
 {
     done(IDCANCEL);
@@ -316,23 +332,40 @@ void CNVXClientWinDlg::OnExit()
 
 void CNVXClientWinDlg::OnCreateEqa()
 {
-    RunSetupWizard(this, *contentManager_, privileged_);
+    RunSetupWizard(this, *contentManager_, *privileged_);
 }
 
 void CNVXClientWinDlg::OnRemoveEqa()
 {
+    if (removal_)
+        return;
     QWidget* owner = this;
     if (ShowResourceMessage(owner, IDS_EQA_WIZARD, IDS_REMOVE_EQA_CONFIRM, MB_OKCANCEL) != IDOK)
         return;
-    bool removed = false;
-    {
-        // The helper may take a moment, and polkit may ask for a password;
-        // show that the program works.
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        removed = privileged_.RemoveSecureNetwork();
-        QApplication::restoreOverrideCursor();
+    // The helper may take a moment, and polkit may ask for a password: the
+    // window shows that it works and goes on meanwhile.
+    removal_.emplace();
+    BeginWait();
+    EnableEqaCommands(false);
+    RunThen(
+        work_, *removal_,
+        [privileged = privileged_](const std::atomic<bool>&) { return privileged->RemoveSecureNetwork(); },
+        [this, owner](HelperReply reply) {
+            const bool removed = reply == HelperReply::Done;
+            removal_.reset();
+            EnableEqaCommands(true);
+            EndWait();
+            ShowResourceMessage(owner, IDS_EQA_WIZARD, removed ? IDS_REMOVE_EQA_SUCCESS : IDS_REMOVE_EQA_FAILED,
+                                MB_OK);
+        });
+}
+
+void CNVXClientWinDlg::EnableEqaCommands(bool enabled)
+{
+    for (const int id : {ID_CONFIGURE_EQA_CREATE, ID_CONFIGURE_EQA_REMOVE}) {
+        if (QAction* command = MenuCommand(id))
+            command->setEnabled(enabled);
     }
-    ShowResourceMessage(owner, IDS_EQA_WIZARD, removed ? IDS_REMOVE_EQA_SUCCESS : IDS_REMOVE_EQA_FAILED, MB_OK);
 }
 
 void CNVXClientWinDlg::OnHome()
@@ -354,7 +387,7 @@ void CNVXClientWinDlg::OnGoForward()
 
 void CNVXClientWinDlg::OnWifiFinder()
 {
-    CWiFiFinderDlg finder(&privileged_, this);
+    CWiFiFinderDlg finder(privileged_.get(), this);
     // No session step may run while the finder waits for its update.
     finder.SetWaitObserver([this](bool waiting) {
         if (waiting)
@@ -447,50 +480,15 @@ void* CNVXClientWinDlg::MessageOwner()
 
 void CNVXClientWinDlg::BeginWait()
 {
-    if (waits_++ > 0)
-        return;
-    timers_.Hold();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Input meant for this window is dropped until the wait is over.
-    qApp->installEventFilter(this);
-    // An open menu is a window of its own, out of the filter's reach: its
-    // commands would run inside the wait.
-    while (QWidget* popup = QApplication::activePopupWidget()) {
-        if (!popup->close())
-            break;
-    }
+    if (waits_++ == 0)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
 void CNVXClientWinDlg::EndWait()
 {
     if (waits_ == 0 || --waits_ > 0)
         return;
-    qApp->removeEventFilter(this);
     QApplication::restoreOverrideCursor();
-    timers_.Release();
-    if (!deferred_.empty())
-        QTimer::singleShot(0, this, [this] { RunDeferred(); });
-}
-
-void CNVXClientWinDlg::KeepAlive()
-{
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-void CNVXClientWinDlg::Defer(std::function<void()> work)
-{
-    deferred_.push_back(std::move(work));
-    QTimer::singleShot(0, this, [this] { RunDeferred(); });
-}
-
-void CNVXClientWinDlg::RunDeferred()
-{
-    // Work deferred during a wait runs when the wait is over.
-    while (waits_ == 0 && !deferred_.empty()) {
-        const std::function<void()> work = std::move(deferred_.front());
-        deferred_.erase(deferred_.begin());
-        work();
-    }
 }
 
 bool CNVXClientWinDlg::FocusIsInBrowser() const
@@ -499,36 +497,8 @@ bool CNVXClientWinDlg::FocusIsInBrowser() const
     return browserWidget_ && focus && (focus == browserWidget_ || browserWidget_->isAncestorOf(focus));
 }
 
-namespace {
-
-bool IsInputEvent(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::Shortcut:
-    case QEvent::ShortcutOverride:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-        return true;
-    default:
-        return false;
-    }
-}
-
-}  // namespace
-
 bool CNVXClientWinDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (waits_ > 0 && IsInputEvent(event->type()) && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this)
-        return true;
     // A new theme: the status colour is chosen again for its background.
     if (watched == client_ && event->type() == QEvent::PaletteChange)
         RepaintStatus(statusOnline_);
@@ -559,7 +529,8 @@ void CNVXClientWinDlg::keyPressEvent(QKeyEvent* event)
 
 void CNVXClientWinDlg::closeEvent(QCloseEvent* event)
 {
-    if (!CanExit() || waits_ > 0) {
+    // Work under way is given up with the window; nothing waits for it.
+    if (!CanExit()) {
         event->ignore();
         return;
     }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "session/session_window.h"
 #include "ui/main_window_layout.h"
 #include "bus/helper_client.h"
+#include "bus/network_events.h"
+#include "ui/gui_work_runner.h"
 #include "ui/desktop_shell.h"
 #include "ui/painting_clock.h"
 #include "ui/window_timers.h"
@@ -38,6 +41,7 @@ enum MainMenuCommand : int {
     ID_CONFIGURE_EQA_REMOVE = 32784,
     // The framework's standard help command.
     ID_HELP_ABOUT = 57664,
+    ID_FILE_CONNECT_NOW = 32790,
 };
 
 // The content manager the main window made, for the windows it opens; null
@@ -85,6 +89,7 @@ public:
     // Menu commands.
     void OnCommand(int id);
     void OnWorkOffline();
+    void OnConnectNow();
     void OnExit();
     void OnCreateEqa();
     void OnRemoveEqa();
@@ -103,8 +108,9 @@ public:
     // Applies the status text's colour at once.
     void RepaintStatus(bool isOnline) override;
 
-    // A long wait of the session is under way.
+    // Work the user waits for is under way.
     bool IsWaiting() const { return waits_ > 0; }
+    IWorkRunner& Work() { return work_; }
 
     QAction* MenuCommand(int id) const;
     QWidget* ClientArea() const { return client_; }
@@ -128,6 +134,8 @@ protected:
 
 private:
     void BuildMenu();
+    // The commands that must not run while the removal is under way.
+    void EnableEqaCommands(bool enabled);
     // Back and Forward are offered only while there is history.
     void EnableHistoryCommands();
     void BuildControls(const BrowserFactory& makeBrowser);
@@ -144,9 +152,6 @@ private:
     void* MessageOwner() override;
     void BeginWait() override;
     void EndWait() override;
-    void KeepAlive() override;
-    void Defer(std::function<void()> work) override;
-    void RunDeferred();
 
     QMenuBar* menuBar_ = nullptr;
     QWidget* client_ = nullptr;
@@ -156,18 +161,20 @@ private:
     QLabel* serviceLogo_ = nullptr;
     QLabel* operatorLogo_ = nullptr;
     CWindowTimers timers_;
-    CPaintingClock paintingClock_;
     CDesktopShell desktopShell_{this};
     std::unique_ptr<CContentManager> contentManager_;
-    CHelperClient helperClient_;
-    IPrivilegedOperations& privileged_;
-    CWlanApi wlan_;
+    CGuiWorkRunner work_;
+    std::shared_ptr<IPrivilegedOperations> privileged_;
+    std::shared_ptr<CWlanApi> wlan_;
     std::unique_ptr<COnlineSession> session_;
+    // Heard from the session's start to the window's end.
+    std::unique_ptr<CNetworkEvents> networkEvents_;
     bool initialised_ = false;
     // What the status colour last showed.
     bool statusOnline_ = false;
     int waits_ = 0;
-    std::vector<std::function<void()>> deferred_;
+    // Removal of the secure network under way.
+    std::optional<CCancelToken> removal_;
 };
 
 // "/main.ico" beside the program, else the built-in one.

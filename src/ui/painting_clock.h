@@ -1,7 +1,6 @@
 #pragma once
-// The clock of the windows' waits: a sleep runs the event loop, so that the
-// window keeps painting while it waits.
-#include "http/clock.h"
+// The paint of a window whose thread waits for a helper call it made itself
+// (the finder's list update; every other wait is a completion).
 
 // How long one slice of a wait for the helper lasts.
 inline constexpr unsigned kHelperWaitSliceMs = 10;
@@ -9,9 +8,3 @@ inline constexpr unsigned kHelperWaitSliceMs = 10;
 // Runs the event loop for a while with the user's input held back: the
 // window paints, and nothing the user does runs inside the wait.
 void PaintWithoutInput(unsigned milliseconds);
-
-class CPaintingClock : public IClock {
-public:
-    CalendarRecord LocalTime() override;
-    void Sleep(unsigned milliseconds) override;
-};

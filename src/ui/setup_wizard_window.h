@@ -12,10 +12,10 @@ class CQtWizardPages : public IWizardPages {
 public:
     explicit CQtWizardPages(QWidget* owner);
 
-    WizardPageResult ShowWelcome() override { return welcome_.Show(); }
+    WizardPageResult ShowWelcome(const WizardPageWork& onNext) override { return welcome_.Show(onNext); }
     WizardPageResult ShowNetworks(CNetworksPage& page) override { return networks_.Show(page); }
     WizardPageResult ShowCredentials(CCredentialsPage& page) override { return credentials_.Show(page); }
-    WizardPageResult ShowFinish() override { return finish_.Show(); }
+    WizardPageResult ShowFinish(const WizardPageWork& onFinish) override { return finish_.Show(onFinish); }
 
     CSettingsWelDlg& Welcome() { return welcome_; }
     CSettingsNetworksDlg& Networks() { return networks_; }

@@ -20,7 +20,7 @@ public:
     void SetTimer(int id, int milliseconds) override;
     void KillTimer(int id) override;
 
-    bool IsPending(int id) const;
+    bool IsPending(int id) const override;
     // The delay a pending timer was set with, -1 when none is pending.
     int Interval(int id) const;
 

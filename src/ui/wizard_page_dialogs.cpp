@@ -1,6 +1,7 @@
 #include "ui/wizard_page_dialogs.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,9 +78,12 @@ QWidget* CWizardPageDlg::Control(int id) const
     return found == controls_.end() ? nullptr : found->second;
 }
 
-WizardPageResult CWizardPageDlg::ShowModal()
+WizardPageResult CWizardPageDlg::ShowModal(WizardPageWork work)
 {
-    switch (exec()) {
+    work_ = std::move(work);
+    const int result = exec();
+    work_ = {};
+    switch (result) {
     case QDialog::Accepted:
         return WizardPageResult::Ok;
     case kWizardBackResult:
@@ -87,6 +91,51 @@ WizardPageResult CWizardPageDlg::ShowModal()
     default:
         return WizardPageResult::Cancel;
     }
+}
+
+void CWizardPageDlg::OnNext()
+{
+    if (working_)
+        return;
+    if (!work_) {
+        accept();
+        return;
+    }
+    // The work holds what the wizard waits for: the page neither ends nor
+    // starts it again until it has returned.
+    SetWorking(true);
+    working_.emplace();
+    RunThen(
+        runner_, *working_,
+        [work = work_](const std::atomic<bool>&) {
+            work();
+            return true;
+        },
+        [this](bool) {
+            working_.reset();
+            SetWorking(false);
+            accept();
+        });
+}
+
+void CWizardPageDlg::SetWorking(bool working)
+{
+    for (const auto& [id, control] : controls_) {
+        if (qobject_cast<QPushButton*>(control))
+            control->setEnabled(!working);
+    }
+    if (working)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void CWizardPageDlg::done(int result)
+{
+    // The close box and Escape wait for the work, whose answer ends the page.
+    if (working_ && result != QDialog::Accepted)
+        return;
+    QDialog::done(result);
 }
 
 QLabel* CWizardPageDlg::AddText(const char* text, const QRect& units)

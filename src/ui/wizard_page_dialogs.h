@@ -6,8 +6,10 @@
 #include <QDialog>
 
 #include <map>
+#include <optional>
 #include <vector>
 
+#include "ui/gui_work_runner.h"
 #include "wlan/setup_wizard.h"
 
 class CTemplateLayout;
@@ -38,23 +40,34 @@ public:
     QWidget* Control(int id) const;
     // The static texts in the order they were placed.
     const std::vector<QLabel*>& Texts() const { return texts_; }
+    // The work of "Next >" is under way.
+    bool Working() const { return working_.has_value(); }
 
 protected:
     // Width and height in dialog units.
     CWizardPageDlg(int width, int height, QWidget* parent);
 
-    // Shows the page modally until one of its buttons or the close box ends it.
-    WizardPageResult ShowModal();
+    // Shows the page modally until one of its buttons or the close box ends
+    // it; work, when given, runs beside the event loop once "Next >" is
+    // pressed, and the page ends with OK when it has returned.
+    WizardPageResult ShowModal(WizardPageWork work = {});
+    void done(int result) override;
     QLabel* AddText(const char* text, const QRect& units);
     void AddButton(int id, const char* text, const QRect& units);
     QComboBox* AddDropDownList(int id, const QRect& units);
     QLineEdit* AddEdit(int id, const QRect& units);
-    // "Next >" or "Finish": ends the page with OK.
-    virtual void OnNext() { accept(); }
+    // "Next >" or "Finish": ends the page with OK, after its work.
+    virtual void OnNext();
 
 private:
+    void SetWorking(bool working);
+
     CTemplateLayout* layout_;
     std::map<int, QWidget*> controls_;
+    WizardPageWork work_;
+    // The work under way: the page stays until it has returned.
+    std::optional<CCancelToken> working_;
+    CGuiWorkRunner runner_;
     std::vector<QLabel*> texts_;
 };
 
@@ -62,7 +75,7 @@ class CSettingsWelDlg : public CWizardPageDlg {
     Q_OBJECT
 public:
     explicit CSettingsWelDlg(QWidget* parent = nullptr);
-    WizardPageResult Show() { return ShowModal(); }
+    WizardPageResult Show(const WizardPageWork& onNext) { return ShowModal(onNext); }
 };
 
 class CSettingsNetworksDlg : public CWizardPageDlg {
@@ -113,5 +126,5 @@ class CSettingsFinishDlg : public CWizardPageDlg {
     Q_OBJECT
 public:
     explicit CSettingsFinishDlg(QWidget* parent = nullptr);
-    WizardPageResult Show() { return ShowModal(); }
+    WizardPageResult Show(const WizardPageWork& onFinish) { return ShowModal(onFinish); }
 };

@@ -1,8 +1,8 @@
 #pragma once
 // The setup wizard's view of the WLAN service: the program's WLAN binding
 // for what it reads, the root helper for the stored user name and for
-// provisioning. Either may be slow to answer, so the mouse shows a busy
-// cursor while a call runs, and the window keeps painting.
+// provisioning. Either may be slow to answer: the wizard's pages call them
+// beside the event loop, under a busy cursor.
 #include "wlan/wizard_network_service.h"
 
 class CWlanApi;
@@ -18,8 +18,8 @@ public:
 
     bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records, bool& serviceReached) override;
     bool GetStoredUser(std::u16string& user) override;
-    bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
-                                const std::u16string& password) override;
+    HelperReply ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                       const std::u16string& password) override;
 
 private:
     const CWlanApi& wlan_;

@@ -26,7 +26,7 @@ CSetupWizard::~CSetupWizard()
 void CSetupWizard::Run(void* owner, CContentManager& content)
 {
     WipeTexts();
-    service_.GetStoredUser(user_);
+    userRead_ = false;
     networksPage_.SetSelectedIndex(0);
     NextPage page = WizardPage::Welcome;
     while (page) {
@@ -50,11 +50,18 @@ void CSetupWizard::Run(void* owner, CContentManager& content)
 
 CSetupWizard::NextPage CSetupWizard::RunWelcome(void* owner)
 {
-    if (pages_.ShowWelcome() != WizardPageResult::Ok)
-        return std::nullopt;
     records_.clear();
     bool serviceReached = false;
-    const bool listed = service_.EnumerateInterfaces(records_, serviceReached);
+    bool listed = false;
+    // The credentials page starts from the stored user name, read once.
+    const WizardPageResult result = pages_.ShowWelcome([&] {
+        if (!userRead_)
+            service_.GetStoredUser(user_);
+        userRead_ = true;
+        listed = service_.EnumerateInterfaces(records_, serviceReached);
+    });
+    if (result != WizardPageResult::Ok)
+        return std::nullopt;
     if (!serviceReached) {
         ShowWizardMessage(owner, IDS_WZC_NOT_RUNNING);
         return std::nullopt;
@@ -110,13 +117,15 @@ CSetupWizard::NextPage CSetupWizard::RunCredentials(void* owner, CContentManager
 
 CSetupWizard::NextPage CSetupWizard::RunFinish(void* owner)
 {
-    switch (pages_.ShowFinish()) {
+    HelperReply provisioned = HelperReply::Failed;
+    switch (pages_.ShowFinish([&] { provisioned = service_.ProvisionSecureNetwork(interfaceGuid_, user_, password_); })) {
     case WizardPageResult::Ok:
-        if (service_.ProvisionSecureNetwork(interfaceGuid_, user_, password_)) {
-            ShowWizardMessage(owner, IDS_EQA_SETUP_SUCCESS);
-            return std::nullopt;
+        switch (provisioned) {
+        case HelperReply::Done: ShowWizardMessage(owner, IDS_EQA_SETUP_SUCCESS); return std::nullopt;
+        // Not the adapter's fault: the user closed the administrator's dialog.
+        case HelperReply::AuthorizationCancelled: ShowWizardMessage(owner, IDS_ADMIN_PERMISSION_NOT_GIVEN); break;
+        default: ShowWizardMessage(owner, IDS_EQA_SETUP_FAILED); break;
         }
-        ShowWizardMessage(owner, IDS_EQA_SETUP_FAILED);
         return WizardPage::Finish;
     case WizardPageResult::Back:
         return WizardPage::Credentials;

@@ -3,6 +3,7 @@
 // adapter choice, credentials, finish) by a small state machine, ending in
 // the secure network being provisioned on the chosen adapter. The pages and
 // the WLAN service come from outside, so the logic runs without Qt.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +19,12 @@ enum class WizardPage { Welcome, Networks, Credentials, Finish };
 // How a page ended: "Next >"/"Finish", Cancel or the close box, "< Back".
 enum class WizardPageResult { Ok, Cancel, Back };
 
+// What the welcome page's "Next >" and the finish page's "Finish" start:
+// the WLAN service's answer. It runs off the window's thread; the page
+// shows that it works meanwhile, takes no second click, and ends with Ok
+// once it has returned.
+using WizardPageWork = std::function<void()>;
+
 // Shows the pages modally (dialogs 134, 137, 135, 136). The networks and
 // credentials pages show their model as it stands when they open (filling
 // their own controls is no user event) and pass the user's changes to it.
@@ -26,10 +33,10 @@ enum class WizardPageResult { Ok, Cancel, Back };
 class IWizardPages {
 public:
     virtual ~IWizardPages() = default;
-    virtual WizardPageResult ShowWelcome() = 0;
+    virtual WizardPageResult ShowWelcome(const WizardPageWork& onNext) = 0;
     virtual WizardPageResult ShowNetworks(CNetworksPage& page) = 0;
     virtual WizardPageResult ShowCredentials(CCredentialsPage& page) = 0;
-    virtual WizardPageResult ShowFinish() = 0;
+    virtual WizardPageResult ShowFinish(const WizardPageWork& onFinish) = 0;
 };
 
 class CSetupWizard {
@@ -55,6 +62,8 @@ private:
     void WipeTexts();
 
     IWizardNetworkService& service_;
+    // The stored user name has been read, on the first "Next >".
+    bool userRead_ = false;
     IWizardPages& pages_;
     std::u16string user_;
     std::u16string password_;

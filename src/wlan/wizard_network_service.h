@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "privileged/privileged_operations.h"
 #include "wlan/wlan_interface_record.h"
 
 class IWizardNetworkService {
@@ -17,7 +18,7 @@ public:
     // password is never handed out. False when nothing is stored.
     virtual bool GetStoredUser(std::u16string& user) = 0;
     // Stores the credentials, then installs the secure network on the
-    // adapter; false when any step failed.
-    virtual bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
-                                        const std::u16string& password) = 0;
+    // adapter; Done, or how it failed.
+    virtual HelperReply ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                               const std::u16string& password) = 0;
 };

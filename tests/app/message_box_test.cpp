@@ -20,7 +20,7 @@ TEST(MessageBoxes, CaptionAndTextComeFromTheTable)
 TEST(MessageBoxes, UnknownIdsGiveEmptyTexts)
 {
     MessageRecorder recorder;
-    ShowResourceMessage(nullptr, 99, 122, MB_OK);
+    ShowResourceMessage(nullptr, 99, 199, MB_OK);
     EXPECT_EQ(recorder.messages.at(0).caption, u"");
     EXPECT_EQ(recorder.messages.at(0).text, u"");
 }
@@ -81,4 +81,6 @@ TEST(StringTable, KeepsTheExactTexts)
     EXPECT_EQ(LoadResourceString(IDS_REMOVE_EQA_FAILED),
               u"Unable to remove EQA configurations. You may remove it manually in your network settings, or with "
               u"`nmcli connection delete Davidudi`.");
+    EXPECT_EQ(LoadResourceString(IDS_ADMIN_PERMISSION_NOT_GIVEN),
+              u"Setting up the secure network needs an administrator's permission. It was not given.");
 }

@@ -275,9 +275,9 @@ TEST_F(HelperBusTest, EveryOperationWorksForACallerOfItsOwnUser)
     EXPECT_TRUE(client->SaveConfig());
     EXPECT_TRUE(fs::exists(Installation() / "data/config1.xml"));
 
-    EXPECT_TRUE(client->ProvisionSecureNetwork(wlan0, u"bob@nuvella.net", u"new-secret"));
+    EXPECT_EQ(client->ProvisionSecureNetwork(wlan0, u"bob@nuvella.net", u"new-secret"), HelperReply::Done);
     EXPECT_TRUE(ProfileInstalled());
-    EXPECT_TRUE(client->RemoveSecureNetwork());
+    EXPECT_EQ(client->RemoveSecureNetwork(), HelperReply::Done);
     EXPECT_FALSE(ProfileInstalled());
     EXPECT_FALSE(client->GetStoredUser(user));
     // No log-in left its answer file behind.
@@ -377,23 +377,23 @@ TEST_F(HelperBusTest, OversizedAndMalformedArgumentsGetErrorsAndTheHelperGoesOn)
     };
     const Case cases[] = {
         {"network name of 33 bytes", "WriteInfoPage", [] { return g_variant_new("(@ay)", Bytes(33)); },
-         "org.freedesktop.DBus.Error.InvalidArgs"},
+         kHelperInvalidArguments},
         {"empty network name", "WriteInfoPage", [] { return g_variant_new("(@ay)", Bytes(0)); },
-         "org.freedesktop.DBus.Error.InvalidArgs"},
+         kHelperInvalidArguments},
         {"a text where bytes belong", "WriteInfoPage", [] { return g_variant_new("(s)", "Davidudi"); },
          "org.freedesktop.DBus.Error.InvalidArgs"},
         {"link of 8193 characters", "LinkLogIn", [&] { return g_variant_new("(ss)", longLink.c_str(), ""); },
-         "org.freedesktop.DBus.Error.InvalidArgs"},
+         kHelperInvalidArguments},
         {"access point of 65 characters", "LogIn", [&] { return g_variant_new("(s)", longMac.c_str()); },
-         "org.freedesktop.DBus.Error.InvalidArgs"},
+         kHelperInvalidArguments},
         {"interface of 15 bytes", "ProvisionSecureNetwork",
          [] { return g_variant_new("(@ayss)", Bytes(15), "bob@nuvella.net", "pw"); },
-         "org.freedesktop.DBus.Error.InvalidArgs"},
+         kHelperInvalidArguments},
         {"empty user name", "ProvisionSecureNetwork", [] { return g_variant_new("(@ayss)", Bytes(16), "", "pw"); },
-         "org.freedesktop.DBus.Error.InvalidArgs"},
+         kHelperInvalidArguments},
         {"password of 257 characters", "ProvisionSecureNetwork",
          [&] { return g_variant_new("(@ayss)", Bytes(16), "bob@nuvella.net", longPassword.c_str()); },
-         "org.freedesktop.DBus.Error.InvalidArgs"},
+         kHelperInvalidArguments},
         {"arguments to a method that takes none", "SaveConfig", [] { return g_variant_new("(s)", "/etc/passwd"); },
          "org.freedesktop.DBus.Error.InvalidArgs"},
         {"no such method", "WriteFile", [] { return g_variant_new("(s)", "/etc/passwd"); },
@@ -419,7 +419,7 @@ TEST_F(HelperBusTest, ALogInAnswersWhileADownloadIsStalled)
         const char* reply;
     };
     const Case cases[] = {
-        {"UpdateHotspotList", "hotspots", "(int64 -1,)"},
+        {"UpdateHotspotList", "hotspots", kHelperNetworkFailure},
         {"UpdateDashboard", "dashboard", "(false,)"},
     };
     const auto downloading = [this] {
@@ -505,7 +505,8 @@ protected:
         helperGid = nobody->pw_gid;
     }
     // The helper owns the installation as root owns the real one.
-    void StartHelperAsAnotherUser(const std::vector<std::string>& allowed)
+    void StartHelperAsAnotherUser(const std::vector<std::string>& allowed,
+                                  const std::string& polkitTemplate = "polkitd")
     {
         for (const auto& entry : fs::recursive_directory_iterator(Installation()))
             ASSERT_EQ(::lchown(entry.path().c_str(), helperUid, helperGid), 0);
@@ -513,7 +514,7 @@ protected:
         // The temporary folder above it must let the helper through.
         fs::permissions(Installation().parent_path(), fs::perms::others_exec, fs::perm_options::add);
         bus = std::make_unique<PrivateSystemBus>();
-        polkit = std::make_unique<PolkitPeer>(*bus);
+        polkit = std::make_unique<PolkitPeer>(*bus, polkitTemplate);
         ASSERT_TRUE(polkit->Start());
         polkit->SetAllowed(allowed);
         ASSERT_TRUE(process.Start({"/usr/bin/setpriv", "--reuid=" + std::to_string(helperUid),
@@ -533,6 +534,24 @@ protected:
     std::unique_ptr<PolkitPeer> polkit;
     ChildProcess process;
 };
+
+// The administrator's dialog closed without an answer is told apart from a
+// refusal, so that the wizard need not blame the adapter.
+TEST_F(HelperOfAnotherUserTest, AClosedAdministratorDialogIsToldApartFromARefusal)
+{
+    Build();
+    StartHelperAsAnotherUser({kContentAction}, NVX_POLKITD_DISMISSING);
+    client = std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+    EXPECT_EQ(client->ProvisionSecureNetwork(wlan0, u"bob@nuvella.net", u"new-secret"),
+              HelperReply::AuthorizationCancelled);
+    EXPECT_FALSE(ProfileInstalled());
+    EXPECT_EQ(client->RemoveSecureNetwork(), HelperReply::AuthorizationCancelled);
+    std::u16string storedUser, storedPassword;
+    EXPECT_TRUE(LoadCredentials(storedUser, storedPassword));
+    // A log-in asks nobody: it is refused as ever.
+    EXPECT_EQ(RawCall("GetStoredUser", nullptr).text, kHelperNotAuthorized);
+    EXPECT_EQ(client->InstallDashboard(), HelperReply::Done);
+}
 
 TEST_F(HelperOfAnotherUserTest, AFloodOfRefusedCallsHoldsFewThreadsAndOthersAreAnsweredAtOnce)
 {
@@ -674,9 +693,10 @@ TEST_F(HelperOfAnotherUserTest, EachActionRunsOnlyWhenPolkitAllowsIt)
         EXPECT_EQ(client->LogIn(kBssid, keepGoing).outcome, c.login ? LoginOutcome::Accepted : LoginOutcome::Failed);
         EXPECT_EQ(Requests().find("POST /sso/login") != std::string::npos, c.login);
 
-        EXPECT_EQ(client->ProvisionSecureNetwork(wlan0, u"bob@nuvella.net", u"new-secret"), c.secureNetwork);
+        const HelperReply secureNetwork = c.secureNetwork ? HelperReply::Done : HelperReply::NotAuthorized;
+        EXPECT_EQ(client->ProvisionSecureNetwork(wlan0, u"bob@nuvella.net", u"new-secret"), secureNetwork);
         EXPECT_EQ(ProfileInstalled(), c.secureNetwork);
-        EXPECT_EQ(client->RemoveSecureNetwork(), c.secureNetwork);
+        EXPECT_EQ(client->RemoveSecureNetwork(), secureNetwork);
         EXPECT_FALSE(ProfileInstalled());
         // Refused, Remove leaves the stored credentials where they were.
         std::u16string storedUser, storedPassword;

@@ -57,7 +57,7 @@ TEST_F(MainWindowTest, MenuHoldsEveryCommandWithItsId)
         const char* shortcut = "";
     };
     const std::vector<std::pair<QString, std::vector<Item>>> expected = {
-        {"&File", {{"&Work Offline", ID_FILE_WORK_OFFLINE}, {"", 0}, {"E&xit", ID_FILE_EXIT, "Ctrl+Q"}}},
+        {"&File", {{"&Connect Now", ID_FILE_CONNECT_NOW}, {"&Work Offline", ID_FILE_WORK_OFFLINE}, {"", 0}, {"E&xit", ID_FILE_EXIT, "Ctrl+Q"}}},
         {"&Configure EQA", {{"&Create...", ID_CONFIGURE_EQA_CREATE}, {"&Remove", ID_CONFIGURE_EQA_REMOVE}}},
         {"&History",
          {{"H&ome", ID_HISTORY_HOME},

@@ -1,22 +1,25 @@
-// The main window during the session's long waits: it keeps painting,
-// shows that it works, takes no input and lets no session timer fire until
-// the wait is over.
+// The main window while the session's work is under way: the helper's call
+// runs beside the event loop, which keeps turning and painting under a busy
+// cursor; a window closed meanwhile goes at once, and the late answer finds
+// nothing to act on.
 #include "ui/main_window.h"
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 #include <QLabel>
-#include <QMenu>
-#include <QSignalSpy>
 #include <QTest>
+#include <QThreadPool>
+#include <QTimer>
 
 #include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
-#include "support/local_privileged.h"
 #include "support/fake_browser_widget.h"
 #include "support/fake_clock.h"
 #include "support/fake_session_window.h"
+#include "support/local_privileged.h"
 #include "support/message_recorder.h"
 #include "support/qt_application.h"
 #include "support/session_installation.h"
@@ -25,95 +28,146 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class PaintCounter : public QObject {
+// The helper's operations run in the test, the dashboard update held at a
+// gate until the test opens it.
+class GatedOperations : public IPrivilegedOperations {
 public:
-    bool eventFilter(QObject*, QEvent* event) override
+    explicit GatedOperations(IPrivilegedOperations& operations) : operations_(operations) {}
+
+    HelperReply InstallDashboard() override { return operations_.InstallDashboard(); }
+    bool UpdateDashboard() override
     {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
+        std::unique_lock lock(mutex_);
+        entered_ = true;
+        opened_.wait(lock, [this] { return open_; });
+        lock.unlock();
+        return operations_.UpdateDashboard();
     }
-    int paints = 0;
+    bool SaveConfig() override { return operations_.SaveConfig(); }
+    int64_t UpdateHotspotList() override { return operations_.UpdateHotspotList(); }
+    bool WriteInfoPage(const WlanConnectionInfo& connection, std::string& localIp) override
+    {
+        return operations_.WriteInfoPage(connection, localIp);
+    }
+    bool GetStoredUser(std::u16string& user) override { return operations_.GetStoredUser(user); }
+    LoginAnswer LogIn(const std::u16string& apMac, const StopFlag& stop) override
+    {
+        return operations_.LogIn(apMac, stop);
+    }
+    LoginAnswer LinkLogIn(const std::u16string& link, const std::u16string& apMac, const StopFlag& stop) override
+    {
+        return operations_.LinkLogIn(link, apMac, stop);
+    }
+    HelperReply ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                       const std::u16string& password) override
+    {
+        return operations_.ProvisionSecureNetwork(guid, user, password);
+    }
+    HelperReply RemoveSecureNetwork() override { return operations_.RemoveSecureNetwork(); }
+
+    bool Entered()
+    {
+        std::lock_guard lock(mutex_);
+        return entered_;
+    }
+    void Open()
+    {
+        std::lock_guard lock(mutex_);
+        open_ = true;
+        opened_.notify_all();
+    }
+
+private:
+    IPrivilegedOperations& operations_;
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    bool entered_ = false;
+    bool open_ = false;
 };
 
-TEST(MainWindowWaitTest, TheWindowPaintsTakesNoInputAndHoldsItsTimersWhileItWaits)
-{
-    TestApplication();
+class MainWindowWaitTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        TestApplication();
+        std::string error;
+        ASSERT_TRUE(parts.Build({.ssoTemplate = ""}, error)) << error;
+        clock.realSleep = 50ms;
+        helper = std::make_unique<LocalPrivileged>(clock);
+        gated = std::make_unique<GatedOperations>(helper->operations);
+        window = std::make_unique<CNVXClientWinDlg>(FakeBrowserFactory(&browser), nullptr,
+                                                    SessionFakes{&clock, &shell, gated.get()});
+        ASSERT_TRUE(window->OnInitDialog());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+    void TearDown() override
+    {
+        window.reset();
+        if (gated)
+            gated->Open();
+        // The late work has ended before what it uses goes.
+        QThreadPool::globalInstance()->waitForDone();
+        QTest::qWait(50);
+    }
+
+    // The check and its look: the session's log-in asks the helper to
+    // update the dashboard, which waits at the gate.
+    void RunToTheGate()
+    {
+        window->Timers().SetTimer(TIMER_CHECK, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers().IsPending(TIMER_CHECK_RESULT); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Session().RequestRunning(); }, 10000));
+        window->Timers().SetTimer(TIMER_CHECK_RESULT, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gated->Entered(); }, 10000));
+    }
+
     SessionInstallation parts{NVX_SERVICE_SIMULATOR, NVX_WLAN_SIMULATOR};
-    std::string error;
-    ASSERT_TRUE(parts.Build({.ssoTemplate = ""}, error)) << error;
     MessageRecorder messages;
     FakeClock clock{2024, 6, 1, 12, 0, 0};
-    clock.realSleep = 50ms;
     RecordingShell shell;
     FakeBrowserWidget* browser = nullptr;
-    LocalPrivileged helper(clock);
-    CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, SessionFakes{&clock, &shell, &helper.operations});
-    ASSERT_TRUE(window.OnInitDialog());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QSignalSpy finished(&window, &QDialog::finished);
+    std::unique_ptr<LocalPrivileged> helper;
+    std::unique_ptr<GatedOperations> gated;
+    std::unique_ptr<CNVXClientWinDlg> window;
+};
 
-    QAction* workOffline = window.MenuCommand(ID_FILE_WORK_OFFLINE);
-    ASSERT_NE(workOffline, nullptr);
-    auto* fileMenu = qobject_cast<QMenu*>(workOffline->associatedObjects().value(0));
-    ASSERT_NE(fileMenu, nullptr);
+TEST_F(MainWindowWaitTest, APendingHelperCallLeavesTheEventLoopTurning)
+{
+    RunToTheGate();
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        ++ticks;
+        window->StatusControl()->update();
+    });
+    tick.start(10);
+    QTest::qWait(300);
+    EXPECT_GT(ticks, 10);
+    EXPECT_TRUE(window->IsWaiting());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    EXPECT_EQ(window->StatusText(), "Checking connection ...");
 
-    struct SeenInWait {
-        bool checked = false;
-        bool busyCursor = false;
-        int paints = 0;
-        bool checkHeldBack = false;
-        bool menuOpen = true;
-    } seen;
-    clock.onSleep = [&](int) {
-        if (seen.checked || !window.IsWaiting())
-            return;
-        seen.checked = true;
-        seen.busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        PaintCounter counter;
-        window.StatusControl()->installEventFilter(&counter);
-        window.StatusControl()->update();
-        // A check falls due and a key is pressed while the window waits.
-        window.Timers().SetTimer(TIMER_CHECK, 0);
-        QTest::keyClick(&window, Qt::Key_Escape);
-        QTest::qWait(100);
-        seen.paints = counter.paints;
-        // Had it fired, the check would have started and set its look.
-        seen.checkHeldBack =
-            window.Timers().IsPending(TIMER_CHECK) && !window.Timers().IsPending(TIMER_CHECK_RESULT);
-        window.StatusControl()->removeEventFilter(&counter);
-        // The menu left open when the wait began: had it stayed open, a
-        // click on "Work Offline" would run the command inside the wait.
-        seen.menuOpen = fileMenu->isVisible();
-        if (seen.menuOpen)
-            QTest::mouseClick(fileMenu, Qt::LeftButton, {}, fileMenu->actionGeometry(workOffline).center());
-    };
-
-    // The check, then its look: the session goes online, reporting on the way.
-    window.Timers().SetTimer(TIMER_CHECK, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Timers().IsPending(TIMER_CHECK_RESULT); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !window.Session().RequestRunning(); }, 10000));
-    // The File menu is open as the look begins its waits.
-    fileMenu->popup(window.mapToGlobal(QPoint(0, 0)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
-    window.Timers().SetTimer(TIMER_CHECK_RESULT, 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Session().isOnline; }, 10000));
-
-    ASSERT_TRUE(seen.checked) << "no wait ran";
-    EXPECT_TRUE(seen.busyCursor);
-    EXPECT_GT(seen.paints, 0);
-    EXPECT_TRUE(seen.checkHeldBack);
-    EXPECT_FALSE(seen.menuOpen);
-    EXPECT_FALSE(workOffline->isChecked());
-    EXPECT_FALSE(window.Session().workOffline);
-    EXPECT_EQ(finished.count(), 0);
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_FALSE(window.IsWaiting());
+    gated->Open();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->Session().isOnline; }, 10000));
+    EXPECT_EQ(window->StatusText(), "Online");
+    EXPECT_FALSE(window->IsWaiting());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    // The check that fell due fires once the wait is over.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.StatusText() == "Checking connection ..."; }, 10000));
+}
+
+TEST_F(MainWindowWaitTest, AWindowClosedDuringAPendingHelperCallGoesAtOnce)
+{
+    RunToTheGate();
+    const auto start = std::chrono::steady_clock::now();
+    window.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 500ms);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // The helper answers after the window has gone: nothing acts on it.
+    gated->Open();
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(100);
+    EXPECT_TRUE(messages.messages.empty());
 }
 
 }  // namespace

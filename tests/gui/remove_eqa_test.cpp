@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QTest>
 
 #include "base/string_table.h"
 #include "credentials/credential_store.h"
@@ -52,6 +53,14 @@ TEST(RemoveEqaTest, AsksThenRemovesTheProfileAndTheCredentials)
         LocalPrivileged helper;
         CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, SessionFakes{.privileged = &helper.operations});
         window.MenuCommand(ID_CONFIGURE_EQA_REMOVE)->trigger();
+        // The removal runs beside the event loop; meanwhile the window
+        // waits, and neither EQA command runs again.
+        const bool asked = c.answer == IDOK;
+        EXPECT_EQ(window.IsWaiting(), asked);
+        EXPECT_EQ(window.MenuCommand(ID_CONFIGURE_EQA_REMOVE)->isEnabled(), !asked);
+        EXPECT_EQ(window.MenuCommand(ID_CONFIGURE_EQA_CREATE)->isEnabled(), !asked);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window.IsWaiting(); }, 10000));
+        EXPECT_TRUE(window.MenuCommand(ID_CONFIGURE_EQA_REMOVE)->isEnabled());
 
         ASSERT_EQ(messages.messages.size(), c.messages.size());
         for (size_t i = 0; i < c.messages.size(); ++i) {

@@ -13,10 +13,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/string_table.h"
@@ -54,7 +57,8 @@ private:
     void PlayNext()
     {
         auto* page = qobject_cast<CWizardPageDlg*>(QApplication::activeModalWidget());
-        if (!page || !page->isVisible())
+        // A page whose work runs has been played already.
+        if (!page || !page->isVisible() || page->Working())
             return;
         if (steps_.empty()) {
             ADD_FAILURE() << "unexpected page " << page->metaObject()->className();
@@ -265,8 +269,8 @@ TEST_F(SetupWizardWindowTest, ButtonsAndTheCloseBoxEndThePages)
         std::function<void(CWizardPageDlg&)> act;
         WizardPageResult result;
     };
-    const auto welcome = [](CQtWizardPages& p) { return p.ShowWelcome(); };
-    const auto finish = [](CQtWizardPages& p) { return p.ShowFinish(); };
+    const auto welcome = [](CQtWizardPages& p) { return p.ShowWelcome([] {}); };
+    const auto finish = [](CQtWizardPages& p) { return p.ShowFinish([] {}); };
     const auto button = [](int id) { return [id](CWizardPageDlg& page) { Click(page, id); }; };
     const auto closeBox = [](CWizardPageDlg& page) { page.close(); };
     const auto escape = [](CWizardPageDlg& page) { QTest::keyClick(&page, Qt::Key_Escape); };
@@ -285,6 +289,64 @@ TEST_F(SetupWizardWindowTest, ButtonsAndTheCloseBoxEndThePages)
         EXPECT_EQ(c.show(pages), c.result);
         EXPECT_TRUE(script.Played());
     }
+}
+
+// "Finish" starts the provisioning beside the event loop: the page keeps
+// painting under a busy cursor, takes no second click, and neither its close
+// box nor Escape ends it before the answer does.
+TEST_F(SetupWizardWindowTest, FinishWaitsForItsWorkBesideTheEventLoop)
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> answered{false};
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(5);
+    struct Seen {
+        bool open = false;
+        bool buttonsDisabled = false;
+        bool busyCursor = false;
+        int ticks = 0;
+    } seen;
+    int works = 0;
+    bool played = false;
+    QTimer play;
+    QObject::connect(&play, &QTimer::timeout, [&] {
+        auto* shown = qobject_cast<CWizardPageDlg*>(QApplication::activeModalWidget());
+        if (!shown || !shown->isVisible() || played)
+            return;
+        played = true;
+        play.stop();
+        CWizardPageDlg& page = *shown;
+        Click(page, IDC_WIZARD_NEXT);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return started.load(); }, 5000));
+        const int ticksBefore = ticks;
+        Click(page, IDC_WIZARD_NEXT);
+        page.close();
+        QTest::keyClick(&page, Qt::Key_Escape);
+        QTest::qWait(100);
+        seen.ticks = ticks - ticksBefore;
+        seen.open = page.isVisible();
+        seen.buttonsDisabled = !page.Control(IDC_WIZARD_NEXT)->isEnabled() && !page.Control(IDC_WIZARD_BACK)->isEnabled();
+        seen.busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        answered = true;
+    });
+    play.start(0);
+    const WizardPageResult result = pages.ShowFinish([&] {
+        ++works;
+        started = true;
+        while (!answered)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    EXPECT_EQ(result, WizardPageResult::Ok);
+    EXPECT_TRUE(played);
+    EXPECT_EQ(works, 1);
+    EXPECT_TRUE(seen.open);
+    EXPECT_TRUE(seen.buttonsDisabled);
+    EXPECT_TRUE(seen.busyCursor);
+    EXPECT_GT(seen.ticks, 5);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(pages.Finish().Control(IDC_WIZARD_NEXT)->isEnabled());
 }
 
 TEST_F(SetupWizardWindowTest, NetworksPageShowsTheAdaptersAndPassesTheChoiceOnNext)

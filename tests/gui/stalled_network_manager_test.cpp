@@ -1,5 +1,5 @@
-// The windows while NetworkManager hangs: the WLAN binding's reads and the
-// helper's calls run beside the event loop, so the window keeps painting
+// The windows while NetworkManager hangs: the wizard pages' work and the
+// session's reads run beside the event loop, so the window keeps painting
 // under a busy cursor, and the action ends, failed, once the provider's one
 // bound has run out.
 
@@ -10,7 +10,9 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,6 +33,7 @@
 #include "support/session_installation.h"
 #include "ui/main_window.h"
 #include "ui/painting_clock.h"
+#include "ui/wizard_page_dialogs.h"
 #include "ui/wlan_wizard_service.h"
 #include "wlan/wlan_api.h"
 
@@ -69,6 +72,22 @@ private:
     QTimer repaint_;
 };
 
+// Shows a page with its work and presses its "Next >" once it is up; how
+// the page ended.
+template <typename Show>
+WizardPageResult PressNext(CWizardPageDlg& page, Show show)
+{
+    QTimer press;
+    QObject::connect(&press, &QTimer::timeout, [&] {
+        if (!page.isVisible() || page.Working())
+            return;
+        press.stop();
+        qobject_cast<QPushButton*>(page.Control(IDC_WIZARD_NEXT))->click();
+    });
+    press.start(0);
+    return show();
+}
+
 class StalledNetworkManagerTest : public testing::Test {
 protected:
     void SetUp() override
@@ -89,10 +108,7 @@ TEST_F(StalledNetworkManagerTest, WizardNextKeepsTheWindowPaintingAndFailsWithin
     const CWlanApi api;
     LocalPrivileged helper;
     CWlanWizardService service(api, helper.operations);
-    QWidget window;
-    window.resize(200, 100);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CSettingsWelDlg welcome;
     std::vector<WlanInterfaceRecord> records;
     bool serviceReached = false;
     // The welcome page's "Next >": the client kept from this answer is the
@@ -101,10 +117,16 @@ TEST_F(StalledNetworkManagerTest, WizardNextKeepsTheWindowPaintingAndFailsWithin
     ASSERT_TRUE(serviceReached);
     records.clear();
     peer.Freeze();
-    const BusyPaints paints(window);
+    const BusyPaints paints(welcome);
+    bool listed = true;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(service.EnumerateInterfaces(records, serviceReached));
+    EXPECT_EQ(PressNext(welcome,
+                        [&] {
+                            return welcome.Show([&] { listed = service.EnumerateInterfaces(records, serviceReached); });
+                        }),
+              WizardPageResult::Ok);
     const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(listed);
     EXPECT_FALSE(serviceReached);
     EXPECT_TRUE(records.empty());
     EXPECT_GT(paints.count, 0);
@@ -128,17 +150,21 @@ TEST(StalledNetworkManagerBehindTheHelperTest, ProvisioningKeepsTheWindowPaintin
     const CWlanApi api;
     CHelperClient helper([] { PaintWithoutInput(kHelperWaitSliceMs); });
     CWlanWizardService service(api, helper);
-    QWidget window;
-    window.resize(200, 100);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CSettingsFinishDlg finish;
     const InterfaceGuid wlan0 = InterfaceGuidFromName("wlan0");
     // Once while the peer answers, which also starts the helper.
-    ASSERT_TRUE(service.ProvisionSecureNetwork(wlan0, kOakcellUser, u"secret"));
+    ASSERT_EQ(service.ProvisionSecureNetwork(wlan0, kOakcellUser, u"secret"), HelperReply::Done);
     peer.Freeze();
-    const BusyPaints paints(window);
+    const BusyPaints paints(finish);
+    HelperReply provisioned = HelperReply::Done;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(service.ProvisionSecureNetwork(wlan0, kOakcellUser, u"secret"));
+    EXPECT_EQ(PressNext(finish,
+                        [&] {
+                            return finish.Show(
+                                [&] { provisioned = service.ProvisionSecureNetwork(wlan0, kOakcellUser, u"secret"); });
+                        }),
+              WizardPageResult::Ok);
+    EXPECT_EQ(provisioned, HelperReply::NetworkManagerRefused);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_GT(paints.count, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -146,7 +172,10 @@ TEST(StalledNetworkManagerBehindTheHelperTest, ProvisioningKeepsTheWindowPaintin
     peer.Thaw();
 }
 
-TEST_F(StalledNetworkManagerTest, OfflineCheckKeepsTheWindowPaintingAndEndsOfflineAtTheBound)
+// The check's read of the connection meets the stalled peer: it runs beside
+// the event loop, ends at the bound with the status unchanged, and a window
+// closed during the next one goes at once.
+TEST_F(StalledNetworkManagerTest, ACheckMeetingAStalledNetworkManagerLeavesTheEventLoopTurning)
 {
     SessionInstallation parts{NVX_SERVICE_SIMULATOR, NVX_WLAN_SIMULATOR};
     std::string error;
@@ -160,17 +189,40 @@ TEST_F(StalledNetworkManagerTest, OfflineCheckKeepsTheWindowPaintingAndEndsOffli
     RecordingShell shell;
     FakeBrowserWidget* browser = nullptr;
     LocalPrivileged helper(clock);
-    CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, SessionFakes{&clock, &shell, &helper.operations});
-    ASSERT_TRUE(window.OnInitDialog());
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto window = std::make_unique<CNVXClientWinDlg>(FakeBrowserFactory(&browser), nullptr,
+                                                     SessionFakes{&clock, &shell, &helper.operations});
+    ASSERT_TRUE(window->OnInitDialog());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     peer.Freeze();
-    const BusyPaints paints(*window.StatusControl());
-    // Timer 100's first check comes a second after the start. Its wait
-    // turns a loop of its own, so it is seen by what it paints.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count > 0 && !window.IsWaiting(); }, 10000));
-    EXPECT_EQ(window.StatusText(), QString::fromUtf16(kStatusOffline.data(), kStatusOffline.size()));
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(10);
+
+    const auto read = [&] {
+        window->Timers().SetTimer(TIMER_CHECK, 0);
+        return QTest::qWaitFor([&] { return window->Session().RequestRunning(); }, 5000);
+    };
+    ASSERT_TRUE(read());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Session().RequestRunning(); }, 10000));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 2 * kShortBoundTime);
+    // The loop turned all the while.
+    EXPECT_GT(ticks, 20);
+    EXPECT_EQ(window->StatusText(), QString::fromUtf16(kStatusOffline.data(), kStatusOffline.size()));
+    EXPECT_EQ(window->Timers().Interval(TIMER_CHECK), kCheckAgainDelayMs);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    ASSERT_TRUE(read());
+    const auto closing = std::chrono::steady_clock::now();
+    window.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, std::chrono::milliseconds(300));
+    // The read ends at its bound after the window: its answer is dropped.
+    QThreadPool::globalInstance()->waitForDone();
+    QTest::qWait(100);
+    EXPECT_TRUE(messages.messages.empty());
+    peer.Thaw();
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ echo "needed: $(tr '\n' ' ' <<<"$needed")"
 ! grep -q '^libQt' <<<"$needed" || fail "the helper links Qt"
 
 symbols=$(nm --demangle --defined-only "$helper")
-for name in COnlineSession:: CBackgroundLogin:: CRepeatGate:: SendUsageReport BuildUsageReportBody \
+for name in COnlineSession:: CCancelToken:: CRepeatGate:: SendUsageReport BuildUsageReportBody \
             EnsureDashboardInstalled ShowPage OnHome CHotspotList:: CCategoryIndex:: CCategoryValues:: \
             CRecordOrder:: CSearchedTexts:: CTextArena:: CBackgroundNumbering:: CHotspotView:: CFilterBox:: \
             RunHotspotUpdate; do

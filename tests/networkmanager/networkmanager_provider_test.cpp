@@ -405,7 +405,7 @@ TEST_F(NetworkManagerTest, OurConnectionOnASharedDesktop)
              s.peer.AddAccessPoint(s.wlan0, "Davidudi", "00:1a:2b:3c:4d:5e",
                                    NM_802_11_AP_SEC_KEY_MGMT_802_1X | NM_802_11_AP_SEC_PAIR_CCMP |
                                        NM_802_11_AP_SEC_PAIR_TKIP | NM_802_11_AP_SEC_GROUP_TKIP);
-             ASSERT_TRUE(s.helper.ProvisionSecureNetwork(s.guid, u"alice@partner.org", u"secret"));
+             ASSERT_EQ(s.helper.ProvisionSecureNetwork(s.guid, u"alice@partner.org", u"secret"), HelperReply::Done);
              const std::vector<std::string> own = OwnConnections(s.peer);
              ASSERT_EQ(own.size(), 1u);
              const GVariantPointer settings = s.peer.Settings(own[0]);
@@ -430,10 +430,10 @@ TEST_F(NetworkManagerTest, OurConnectionOnASharedDesktop)
                  const std::string path = s.peer.AddConnection(UsersOwnConnection(boundTo, privateTo));
                  theirs.emplace_back(path, s.peer.Settings(path));
              }
-             ASSERT_TRUE(s.helper.ProvisionSecureNetwork(s.guid, u"alice@partner.org", u"secret"));
-             ASSERT_TRUE(s.helper.ProvisionSecureNetwork(s.guid, u"alice@partner.org", u"secret2"));
+             ASSERT_EQ(s.helper.ProvisionSecureNetwork(s.guid, u"alice@partner.org", u"secret"), HelperReply::Done);
+             ASSERT_EQ(s.helper.ProvisionSecureNetwork(s.guid, u"alice@partner.org", u"secret2"), HelperReply::Done);
              EXPECT_EQ(OwnConnections(s.peer).size(), 1u);
-             EXPECT_TRUE(s.helper.RemoveSecureNetwork());
+             EXPECT_EQ(s.helper.RemoveSecureNetwork(), HelperReply::Done);
              EXPECT_TRUE(OwnConnections(s.peer).empty());
              ASSERT_EQ(s.peer.Connections().size(), theirs.size());
              for (const auto& [path, settings] : theirs)
@@ -444,19 +444,19 @@ TEST_F(NetworkManagerTest, OurConnectionOnASharedDesktop)
              const std::string wlan1 = s.peer.AddWifiDevice("wlan1", kDeviceDisconnected);
              const std::vector<InterfaceGuid> guids = s.setup.Guids();
              ASSERT_EQ(guids.size(), 2u);
-             ASSERT_TRUE(s.helper.ProvisionSecureNetwork(guids[1], u"alice@partner.org", u"secret"));
+             ASSERT_EQ(s.helper.ProvisionSecureNetwork(guids[1], u"alice@partner.org", u"secret"), HelperReply::Done);
              s.peer.UnplugDevice(wlan1);
-             EXPECT_TRUE(s.helper.RemoveSecureNetwork());
+             EXPECT_EQ(s.helper.RemoveSecureNetwork(), HelperReply::Done);
              EXPECT_TRUE(s.peer.Connections().empty());
              EXPECT_FALSE(SavedCredentials());
          }},
         {"a key file that cannot be removed fails Remove",
          [&](Scene& s) {
-             ASSERT_TRUE(s.helper.ProvisionSecureNetwork(s.guid, u"alice@partner.org", u"secret"));
+             ASSERT_EQ(s.helper.ProvisionSecureNetwork(s.guid, u"alice@partner.org", u"secret"), HelperReply::Done);
              const fs::path keyFile = LocalMachineStore().KeyFile(kCredentialsKeyPath);
              fs::remove(keyFile);
              fs::create_directories(keyFile / "held");
-             EXPECT_FALSE(s.helper.RemoveSecureNetwork());
+             EXPECT_EQ(s.helper.RemoveSecureNetwork(), HelperReply::NetworkManagerRefused);
              EXPECT_TRUE(OwnConnections(s.peer).empty());
              fs::remove_all(keyFile);
          }},

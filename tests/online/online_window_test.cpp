@@ -61,12 +61,9 @@ protected:
     void SetUp() override
     {
         TestApplication(QtTestDisplay::Xvfb);
-        // A look of the report finds its answer, however slow the machine.
-        clock.onSleep = [this](int) {
-            const auto until = std::chrono::steady_clock::now() + 10s;
-            while (window && window->Session().RequestRunning() && std::chrono::steady_clock::now() < until)
-                std::this_thread::sleep_for(2ms);
-        };
+        // A look of the report, on its worker, lasts long enough for a
+        // loopback answer.
+        clock.realSleep = 300ms;
     }
     void TearDown() override
     {
@@ -97,7 +94,7 @@ protected:
     // Pending session timers wait for the test: only Fire lets one go.
     void Park()
     {
-        for (const int id : {TIMER_CHECK, TIMER_CHECK_RESULT, TIMER_CHECK_RESULT_LAST, TIMER_LOGIN_RESULT}) {
+        for (const int id : {TIMER_CHECK, TIMER_CHECK_RESULT, TIMER_CHECK_RESULT_LAST, TIMER_LOGIN_RESULT, TIMER_WATCH}) {
             delays[id] = window->Timers().Interval(id);
             if (delays[id] >= 0)
                 window->Timers().SetTimer(id, 3600 * 1000);
@@ -121,6 +118,8 @@ protected:
         }
         window->Timers().SetTimer(id, 0);
         ASSERT_TRUE(QTest::qWaitFor([&] { return window->Timers().Interval(id) != 0; }, kWaitMs));
+        // What the timer started beside the event loop comes back first.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Session().StepWorkPending(); }, kWaitMs));
         Park();
     }
     // From the first check to the end of the log-in.
@@ -131,6 +130,13 @@ protected:
                 return;
             Fire(id);
         }
+    }
+    static size_t Count(const std::string& text, const std::string& part)
+    {
+        size_t count = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++count;
+        return count;
     }
     QRgb StatusColour() const { return window->StatusControl()->palette().color(QPalette::WindowText).rgb(); }
     QRgb StatusColourFor(bool online) const
@@ -255,6 +261,54 @@ TEST_F(OnlineWindowTest, AChangedDashboardWhileOnlineStopsTheNavigation)
     EXPECT_EQ(presenter.texts, std::vector<std::u16string>{LoadResourceString(IDS_FILES_MISSING)});
     QTest::qWait(300);
     EXPECT_EQ(control->url().fileName(), "online.htm");
+}
+
+TEST_F(OnlineWindowTest, ADropAfterOnlineIsNoticedAndTheProgramIsOnlineAgainWhenTheNetworkReturns)
+{
+    Start();
+    RunToRest();
+    ASSERT_TRUE(WaitForPage("online.htm"));
+    ASSERT_EQ(delays[TIMER_WATCH], kWatchDelayMs);
+
+    parts.SetNetwork(std::nullopt);
+    Fire(TIMER_WATCH);
+    EXPECT_EQ(window->StatusText(), "Offline");
+    EXPECT_EQ(StatusColour(), StatusColourFor(false));
+    EXPECT_TRUE(WaitForPage("offline.htm"));
+    EXPECT_EQ(delays[TIMER_CHECK], 5000);
+
+    parts.SetNetwork(SimulatedNetwork{});
+    RunToRest();
+    EXPECT_EQ(window->StatusText(), "Online");
+    EXPECT_TRUE(WaitForPage("online.htm"));
+    EXPECT_EQ(delays[TIMER_WATCH], kWatchDelayMs);
+    EXPECT_TRUE(presenter.texts.empty());
+}
+
+// logind on the private bus says the machine woke; meanwhile the hotspot's
+// portal has taken the test server's address.
+TEST_F(OnlineWindowTest, AResumeWithTheTestServerRedirectedLeadsToANewLogIn)
+{
+    Start();
+    LogindPeer logind(*bus);
+    ASSERT_TRUE(logind.Start());
+    RunToRest();
+    ASSERT_TRUE(WaitForPage("online.htm"));
+    ASSERT_EQ(Count(parts.simulator.Requests(), "POST /sso/login"), 1u);
+
+    ASSERT_TRUE(parts.simulator.Set("test", "status=302"));
+    ASSERT_TRUE(logind.Resume());
+    // The quiet check's look is a real timer of 3 s.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->StatusText() == "Offline"; }, kWaitMs));
+    EXPECT_TRUE(WaitForPage("offline.htm"));
+
+    // The portal lets the test server through again: the check logs in anew.
+    ASSERT_TRUE(parts.simulator.Set("test", ""));
+    Park();
+    RunToRest();
+    EXPECT_EQ(window->StatusText(), "Online");
+    EXPECT_TRUE(WaitForPage("online.htm"));
+    EXPECT_EQ(Count(parts.simulator.Requests(), "POST /sso/login"), 2u);
 }
 
 // Enter and Escape pressed inside the page belong to the page.

@@ -25,6 +25,7 @@
 #include "support/fake_clock.h"
 #include "support/fake_session_window.h"
 #include "support/fake_timers.h"
+#include "support/fake_work_runner.h"
 #include "support/installation.h"
 #include "support/message_recorder.h"
 #include "support/session_installation.h"
@@ -39,23 +40,23 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(parts.Build(setup, error)) << error;
-        // A look of the report finds its answer; a link log-in's ten looks
-        // last long enough for a loopback answer.
-        clock.onSleep = [this](int) { AwaitRequestQuietly(); };
-        clock.realSleep = std::chrono::milliseconds(100);
+        // A look of the report, on its worker, lasts long enough for a
+        // loopback answer.
+        clock.realSleep = std::chrono::milliseconds(300);
         content.SetClock(&clock);
         ASSERT_TRUE(content.LoadConfig());
         ASSERT_TRUE(content.InstallDashboard());
-        wlan = std::make_unique<CWlanApi>();
-        privileged = std::make_unique<CLocalOperations>(content, *wlan, clock);
+        wlan = std::make_shared<CWlanApi>();
+        privileged = std::make_shared<CLocalOperations>(content, *wlan, clock);
         session = std::make_unique<COnlineSession>(
-            SessionParts{window, timers, &browser, shell, clock, *wlan, content, *privileged});
+            SessionParts{window, timers, &browser, shell, clock, wlan, content, privileged, work});
         session->Start();
     }
     // Back to nothing, for the next row of a table.
     void Clear()
     {
         session.reset();
+        work.Join();
         privileged.reset();
         wlan.reset();
         messages.messages.clear();
@@ -74,17 +75,33 @@ protected:
     {
         ASSERT_TRUE(timers.IsPending(id)) << "timer " << id << " is not pending";
         session->OnTimer(id);
+        AwaitStepWork();
     }
-    // Waits (real time) until the session's request has ended.
-    bool AwaitRequestQuietly()
+    // What a timer or an event started on a worker (a read of the
+    // connection, a step of the helper) comes back before the test looks.
+    void AwaitStepWork()
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (session && session->RequestRunning()) {
+        while (session && session->StepWorkPending() && std::chrono::steady_clock::now() < until) {
+            if (!work.Deliver())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        work.Deliver();
+        ASSERT_FALSE(session && session->StepWorkPending()) << "the step's work did not end";
+    }
+    // Waits (real time) until the session's request and work have ended,
+    // their completions delivered.
+    bool AwaitRequestQuietly(std::chrono::milliseconds limit = std::chrono::seconds(10))
+    {
+        const auto until = std::chrono::steady_clock::now() + limit;
+        for (;;) {
+            work.Deliver();
+            if (!session || !session->RequestRunning())
+                return true;
             if (std::chrono::steady_clock::now() > until)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        return true;
     }
     void AwaitRequest() { ASSERT_TRUE(AwaitRequestQuietly()) << "the request did not end"; }
     // Timer 100 through the check's result, the request awaited each time.
@@ -133,7 +150,8 @@ protected:
     RecordingShell shell;
     FakeClock clock{2024, 6, 1, 12, 0, 0};
     CContentManager content;
-    std::unique_ptr<CWlanApi> wlan;
-    std::unique_ptr<CLocalOperations> privileged;
+    FakeWorkRunner work;
+    std::shared_ptr<CWlanApi> wlan;
+    std::shared_ptr<CLocalOperations> privileged;
     std::unique_ptr<COnlineSession> session;
 };

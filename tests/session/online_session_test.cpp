@@ -63,6 +63,8 @@ TEST_F(OnlineSessionTest, EveryWayACheckEnds)
         bool online;
     };
     const std::u16string loginFailed = LoadResourceString(IDS_PORTAL_LOGIN_FAILED);
+    // Online, the session follows the network: only the watch is pending.
+    const std::map<int, int> following{{TIMER_WATCH, kWatchDelayMs}};
     const Case cases[] = {
         {"no connection: nothing sent, check again", {.connected = false}, "", "", {}, {}, {{TIMER_CHECK, 5000}},
          false},
@@ -71,8 +73,9 @@ TEST_F(OnlineSessionTest, EveryWayACheckEnds)
         {"test server fails", {}, "status=500", "", {u"Checking connection ...", u"Offline"}, {},
          {{TIMER_CHECK, 5000}}, false},
         {"log-in succeeds", {}, "", "",
-         {u"Checking connection ...", u"Contacting web server ...", u"Online"}, {}, {}, true},
-        {"no log-in needed", {.ssoTemplate = ""}, "", "", {u"Checking connection ...", u"Online"}, {}, {}, true},
+         {u"Checking connection ...", u"Contacting web server ...", u"Online"}, {}, following, true},
+        {"no log-in needed", {.ssoTemplate = ""}, "", "", {u"Checking connection ...", u"Online"}, {}, following,
+         true},
         {"no credentials stored", {.credentials = false}, "", "", {u"Checking connection ...", u"Require Credentials"},
          {LoadResourceString(IDS_CONFIGURE_EQA_FIRST)}, {}, false},
         {"portal redirects the log-in", {}, "", "status=302",
@@ -80,9 +83,9 @@ TEST_F(OnlineSessionTest, EveryWayACheckEnds)
         {"portal answers garbage", {}, "", "body=garbage",
          {u"Checking connection ...", u"Contacting web server ...", u"Log-in failed"}, {loginFailed}, {}, false},
         {"template without a bar", {.ssoTemplate = "https://localhost/sso/login"}, "", "",
-         {u"Checking connection ...", u"Online"}, {loginFailed}, {}, true},
+         {u"Checking connection ...", u"Online"}, {loginFailed}, following, true},
         {"no provider for the operator", {.operatorId = "elsewhere"}, "", "", {u"Checking connection ...", u"Online"},
-         {loginFailed}, {}, true},
+         {loginFailed}, following, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -91,7 +94,7 @@ TEST_F(OnlineSessionTest, EveryWayACheckEnds)
         ASSERT_TRUE(simulator.Set("sso", c.sso));
         for (int step = 0; step < 4 && (timers.pending.size() == 1); ++step) {
             const int id = timers.pending.begin()->first;
-            if (step > 0 && id == TIMER_CHECK)
+            if (step > 0 && (id == TIMER_CHECK || id == TIMER_WATCH))
                 break;
             if (id != TIMER_CHECK)
                 AwaitRequest();
@@ -197,6 +200,70 @@ TEST_F(OnlineSessionTest, TheCheckGetsTwoLooks)
     EXPECT_LT(std::chrono::steady_clock::now() - before, 2s);
     EXPECT_EQ(window.Status(), u"Offline");
     EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_CHECK, 5000}}));
+}
+
+// The timers as deadlines, each row one of their times: the probe's looks
+// at 3 and 6 s (an answer at about 4 s is taken at the second, one at about
+// 7 s is abandoned there), the log-in's look every 3 s without a limit and
+// the link log-in's 10 s. Answers arrive between the looks the fake timers
+// fire.
+TEST_F(OnlineSessionTest, TheTimesAreDeadlines)
+{
+    struct Look {
+        int id;
+        // The request has ended when the look falls due.
+        bool answered;
+    };
+    struct Case {
+        const char* name;
+        std::string test, sso;
+        std::vector<Look> looks;
+        std::map<int, int> pendingAtEnd;
+        std::u16string status;
+    };
+    const std::map<int, int> loggingIn{{TIMER_LOGIN_RESULT, kLookDelayMs}};
+    const Case cases[] = {
+        {"an answer before the first look (3 s) is taken there", "", "", {{TIMER_CHECK_RESULT, true}}, loggingIn,
+         u"Contacting web server ..."},
+        {"an answer at about 4 s is taken at the second look (6 s)", "delay=300", "",
+         {{TIMER_CHECK_RESULT, false}, {TIMER_CHECK_RESULT_LAST, true}}, loggingIn, u"Contacting web server ..."},
+        {"an answer at about 7 s is abandoned at the second look", "delay=60000", "",
+         {{TIMER_CHECK_RESULT, false}, {TIMER_CHECK_RESULT_LAST, false}}, {{TIMER_CHECK, kCheckAgainDelayMs}},
+         u"Offline"},
+        {"the log-in's answer is looked at every 3 s", "", "delay=60000",
+         {{TIMER_CHECK_RESULT, true},
+          {TIMER_LOGIN_RESULT, false},
+          {TIMER_LOGIN_RESULT, false},
+          {TIMER_LOGIN_RESULT, false}},
+         loggingIn, u"Contacting web server ..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Build();
+        ASSERT_TRUE(simulator.Set("test", c.test));
+        ASSERT_TRUE(simulator.Set("sso", c.sso));
+        EXPECT_EQ(timers.Delay(TIMER_CHECK), kFirstCheckDelayMs);
+        Fire(TIMER_CHECK);
+        for (const Look& look : c.looks) {
+            EXPECT_EQ(timers.Delay(look.id), kLookDelayMs);
+            if (look.answered)
+                AwaitRequest();
+            Fire(look.id);
+        }
+        EXPECT_EQ(timers.pending, c.pendingAtEnd);
+        EXPECT_EQ(window.Status(), c.status);
+        Clear();
+    }
+    // A link log-in is given 10 s.
+    Build();
+    ASSERT_TRUE(simulator.Set("sso", "delay=60000"));
+    bool cancel = false;
+    session->OnBeforeNavigate2(true, FromUtf8(LoginTemplate("/sso/link")), cancel);
+    EXPECT_TRUE(cancel);
+    EXPECT_EQ(timers.Delay(TIMER_LINK_LOGIN), 10000);
+    Fire(TIMER_LINK_LOGIN);
+    EXPECT_EQ(MessageTexts(), std::vector<std::u16string>{Text(IDS_PORTAL_LOGIN_FAILED)});
+    EXPECT_FALSE(session->RequestRunning());
 }
 
 TEST_F(OnlineSessionTest, InternalErrorWhenTheDashboardCannotBeMadeIntact)
@@ -315,7 +382,7 @@ TEST_F(OnlineSessionTest, ACheckDueBesideAPendingLookLeavesItsRequestToTheLook)
             Fire(look->first);
         }
         EXPECT_TRUE(session->isOnline);
-        EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_CHECK, 5000}}));
+        EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_CHECK, 5000}, {TIMER_WATCH, kWatchDelayMs}}));
 
         // The check after it reaches the log-in as ever.
         ASSERT_TRUE(simulator.Set("sso", ""));
@@ -324,7 +391,7 @@ TEST_F(OnlineSessionTest, ACheckDueBesideAPendingLookLeavesItsRequestToTheLook)
         EXPECT_EQ(MessageTexts(), std::vector<std::u16string>{});
         EXPECT_THAT(window.statusTexts, Not(testing::Contains(std::u16string(kStatusLoginFailed))));
         EXPECT_EQ(Count(simulator.Requests(), "POST /sso/login"), 2u);
-        EXPECT_TRUE(timers.pending.empty());
+        EXPECT_EQ(timers.pending, (std::map<int, int>{{TIMER_WATCH, kWatchDelayMs}}));
         Clear();
     }
 }
@@ -348,13 +415,19 @@ protected:
         std::vector<std::u16string> opened;
         std::vector<std::u16string> messages;
     };
-    Outcome Navigate(bool isTopLevel, const std::string& url)
+    // late: the portal's answer is not awaited, and the log-in's time runs out.
+    Outcome Navigate(bool isTopLevel, const std::string& url, bool late = false)
     {
         shell.opened.clear();
         messages.messages.clear();
         Outcome outcome;
         session->OnBeforeNavigate2(isTopLevel, FromUtf8(url), outcome.cancel);
-        window.RunDeferred();
+        if (late) {
+            EXPECT_EQ(timers.Delay(TIMER_LINK_LOGIN), kLinkLoginDelayMs);
+            Fire(TIMER_LINK_LOGIN);
+        }
+        AwaitRequest();
+        EXPECT_FALSE(timers.IsPending(TIMER_LINK_LOGIN));
         outcome.opened = shell.opened;
         outcome.messages = MessageTexts();
         return outcome;
@@ -475,24 +548,24 @@ TEST_F(SessionLinkTest, TemplateLinkFailures)
     struct Case {
         const char* name;
         std::string sso;
+        bool late;
     };
     const Case cases[] = {
-        {"refused", "status=403"},
-        {"not XML", "body=garbage"},
-        // The portal answers after the window gave up, while its box is up.
-        {"no answer within ten looks", "delay=1500"},
+        {"refused", "status=403", false},
+        {"not XML", "body=garbage", false},
+        // The portal answers after the window gave up.
+        {"no answer within ten seconds", "delay=1500", true},
         {"an address that is not a web address",
-         "text=%3Csingle-sign-on%3E%3Credirect-url%3Efile:///etc/passwd%3C/redirect-url%3E%3C/single-sign-on%3E"},
+         "text=%3Csingle-sign-on%3E%3Credirect-url%3Efile:///etc/passwd%3C/redirect-url%3E%3C/single-sign-on%3E",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(simulator.Set("sso", c.sso));
-        const int sleepsBefore = clock.sleeps;
-        outcome = Navigate(true, link);
+        outcome = Navigate(true, link, c.late);
         EXPECT_TRUE(outcome.cancel);
         EXPECT_EQ(outcome.messages, std::vector<std::u16string>{Text(IDS_PORTAL_LOGIN_FAILED)});
         EXPECT_TRUE(outcome.opened.empty());
-        EXPECT_LE(clock.sleeps - sleepsBefore, 10);
         EXPECT_EQ(window.waitDepth, 0);
         EXPECT_TRUE(AnswerFilesLeft(Installation().Path()).empty());
     }
@@ -530,6 +603,8 @@ TEST_F(OnlineSessionTest, AWindowClosedDuringALogInLeavesNoAnswerFile)
     Fire(TIMER_CHECK_RESULT);
     ASSERT_TRUE(timers.IsPending(TIMER_LOGIN_RESULT));
     session.reset();
+    // The log-in's worker ends at once, its answer file gone with it.
+    work.Join();
     EXPECT_TRUE(AnswerFilesLeft(Installation().Path()).empty());
     // Past the portal's answer, which found its request stopped.
     std::this_thread::sleep_for(1s);

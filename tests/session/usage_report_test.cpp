@@ -122,7 +122,7 @@ protected:
         };
     }
 
-    void Send() { SendUsageReport(manager, clock, &owner, u"nuvella", user, connection, localIp, {}); }
+    void Send() { answer = SendUsageReport(manager, clock, u"nuvella", user, connection, localIp); }
 
     TestInstallation install;
     ServiceSimulator simulator;
@@ -132,10 +132,11 @@ protected:
     MessageRecorder messages;
     WlanConnectionInfo connection;
     std::string localIp;
-    int owner = 0;
+    // The server's text for the window to show.
+    std::u16string answer;
 };
 
-TEST_F(UsageReportTest, TheServersTextIsShownOnlyForASuccessfulNonEmptyAnswer)
+TEST_F(UsageReportTest, TheServersTextIsGivenOnlyForASuccessfulNonEmptyAnswer)
 {
     struct Case {
         std::string settings;
@@ -152,17 +153,10 @@ TEST_F(UsageReportTest, TheServersTextIsShownOnlyForASuccessfulNonEmptyAnswer)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
         ASSERT_TRUE(simulator.Set("report", c.settings));
-        messages.messages.clear();
         clock.sleeps = 0;
         Send();
-        std::vector<std::u16string> shown;
-        for (const auto& message : messages.messages) {
-            shown.push_back(message.text);
-            EXPECT_EQ(message.caption, u"Nuvella Connect");
-            EXPECT_EQ(message.owner, &owner);
-            EXPECT_EQ(message.style, MB_OK);
-        }
-        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(answer.empty() ? std::vector<std::u16string>{} : std::vector<std::u16string>{answer}, c.shown);
+        EXPECT_TRUE(messages.messages.empty());
         EXPECT_EQ(clock.sleeps, 1);
         EXPECT_EQ(clock.sleptMilliseconds % 1000, 0u);
     }
@@ -202,7 +196,7 @@ TEST_F(UsageReportTest, ASlowServerIsAbandonedWithoutWaitingRealSeconds)
     const auto start = std::chrono::steady_clock::now();
     Send();
     EXPECT_LT(std::chrono::steady_clock::now() - start, 1500ms);
-    EXPECT_TRUE(messages.messages.empty());
+    EXPECT_TRUE(answer.empty());
     EXPECT_EQ(clock.sleeps, 4);
     EXPECT_EQ(clock.sleptMilliseconds, 4000u);
     // The manager is closed and free for the next request.
@@ -225,7 +219,7 @@ TEST_F(UsageReportTest, AServerThatCannotBeReachedShowsNothing)
         install.Write("settings.ini", "usageReportServer=" + c.server + "\ncaBundle=" + simulator.CaFile() + "\n");
         clock.sleeps = 0;
         Send();
-        EXPECT_TRUE(messages.messages.empty());
+        EXPECT_TRUE(answer.empty());
         // Without a connection nothing is posted and nothing is waited for.
         if (c.posted)
             EXPECT_GE(clock.sleeps, 1);

@@ -2,6 +2,7 @@
 // A clock for tests: a settable local time, and sleeps that are counted
 // instead of waited (each takes a moment of real time only when asked to, so
 // that a real worker thread can make progress).
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -40,8 +41,9 @@ public:
     }
 
     CalendarRecord now;
-    int sleeps = 0;
-    unsigned long long sleptMilliseconds = 0;
+    // Counted on whichever thread sleeps.
+    std::atomic<int> sleeps = 0;
+    std::atomic<unsigned long long> sleptMilliseconds = 0;
     // Real time that each sleep takes.
     std::chrono::milliseconds realSleep{0};
     // Called with the number of the sleep, before its real time.

@@ -1,6 +1,5 @@
 #pragma once
-// The session's window for tests: records what the session shows and runs
-// deferred work when the test says so.
+// The session's window for tests: records what the session shows.
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,17 +23,6 @@ public:
         ++waits;
     }
     void EndWait() override { --waitDepth; }
-    void KeepAlive() override { ++keepAlives; }
-    void Defer(std::function<void()> work) override { deferred.push_back(std::move(work)); }
-
-    void RunDeferred()
-    {
-        while (!deferred.empty()) {
-            auto work = std::move(deferred.front());
-            deferred.erase(deferred.begin());
-            work();
-        }
-    }
     std::u16string Status() const { return statusTexts.empty() ? std::u16string() : statusTexts.back(); }
 
     std::vector<std::u16string> statusTexts;
@@ -43,8 +31,6 @@ public:
     bool workOfflineChecked = false;
     int waitDepth = 0;
     int waits = 0;
-    int keepAlives = 0;
-    std::vector<std::function<void()>> deferred;
 };
 
 class RecordingShell : public IShell {

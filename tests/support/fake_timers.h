@@ -15,7 +15,7 @@ public:
     }
     void KillTimer(int id) override { pending.erase(id); }
 
-    bool IsPending(int id) const { return pending.count(id) > 0; }
+    bool IsPending(int id) const override { return pending.count(id) > 0; }
     // The delay of a pending timer, -1 when none is pending.
     int Delay(int id) const
     {

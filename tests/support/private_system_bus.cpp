@@ -17,6 +17,8 @@ namespace {
 
 constexpr char kPolkitName[] = "org.freedesktop.PolicyKit1";
 constexpr char kPolkitPath[] = "/org/freedesktop/PolicyKit1/Authority";
+constexpr char kLogindName[] = "org.freedesktop.login1";
+constexpr char kLogindPath[] = "/org/freedesktop/login1";
 
 GDBusConnection* Connect()
 {
@@ -48,7 +50,7 @@ PrivateSystemBus::~PrivateSystemBus()
     unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
-PolkitPeer::PolkitPeer(const PrivateSystemBus&) {}
+PolkitPeer::PolkitPeer(const PrivateSystemBus&, std::string polkitTemplate) : template_(std::move(polkitTemplate)) {}
 
 PolkitPeer::~PolkitPeer()
 {
@@ -57,7 +59,7 @@ PolkitPeer::~PolkitPeer()
 
 bool PolkitPeer::Start()
 {
-    if (!peer_.Start({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "polkitd"}))
+    if (!peer_.Start({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", template_}))
         return false;
     return WaitFor([&] { return NameHasOwner(kPolkitName) || !peer_.IsRunning(); }) && peer_.IsRunning();
 }
@@ -77,4 +79,37 @@ void PolkitPeer::SetAllowed(const std::vector<std::string>& actions)
     if (answer)
         g_variant_unref(answer);
     g_object_unref(bus);
+}
+
+LogindPeer::LogindPeer(const PrivateSystemBus&) {}
+
+LogindPeer::~LogindPeer()
+{
+    peer_.Stop();
+}
+
+bool LogindPeer::Start()
+{
+    if (!peer_.Start({"/usr/bin/python3", "-m", "dbusmock", "--system", "--template", "logind"}))
+        return false;
+    return WaitFor([&] { return NameHasOwner(kLogindName) || !peer_.IsRunning(); }) && peer_.IsRunning();
+}
+
+bool LogindPeer::Resume()
+{
+    GDBusConnection* bus = Connect();
+    if (!bus)
+        return false;
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE("av"));
+    g_variant_builder_add(&arguments, "v", g_variant_new_boolean(FALSE));
+    GVariant* answer = g_dbus_connection_call_sync(
+        bus, kLogindName, kLogindPath, "org.freedesktop.DBus.Mock", "EmitSignal",
+        g_variant_new("(sssav)", "org.freedesktop.login1.Manager", "PrepareForSleep", "b", &arguments), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
+    const bool sent = answer != nullptr;
+    if (answer)
+        g_variant_unref(answer);
+    g_object_unref(bus);
+    return sent;
 }

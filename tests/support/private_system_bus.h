@@ -25,10 +25,11 @@ private:
     std::string address_;
 };
 
-// python-dbusmock's polkitd on the bus, allowing only the actions given.
+// python-dbusmock's polkitd on the bus, allowing only the actions given;
+// or another template of polkitd, by its path.
 class PolkitPeer {
 public:
-    explicit PolkitPeer(const PrivateSystemBus& bus);
+    explicit PolkitPeer(const PrivateSystemBus& bus, std::string polkitTemplate = "polkitd");
     ~PolkitPeer();
     PolkitPeer(const PolkitPeer&) = delete;
     PolkitPeer& operator=(const PolkitPeer&) = delete;
@@ -36,6 +37,24 @@ public:
     // Starts the peer and waits until it owns polkit's name.
     bool Start();
     void SetAllowed(const std::vector<std::string>& actions);
+
+private:
+    std::string template_;
+    ChildProcess peer_;
+};
+
+// python-dbusmock's logind on the bus: a resume from suspend on demand.
+class LogindPeer {
+public:
+    explicit LogindPeer(const PrivateSystemBus& bus);
+    ~LogindPeer();
+    LogindPeer(const LogindPeer&) = delete;
+    LogindPeer& operator=(const LogindPeer&) = delete;
+
+    // Starts the peer and waits until it owns logind's name.
+    bool Start();
+    // PrepareForSleep(false), as logind says it when the machine wakes.
+    bool Resume();
 
 private:
     ChildProcess peer_;

@@ -34,21 +34,32 @@ bool SessionInstallation::Build(const SessionSetup& setup, std::string& error)
                                             "\nusageReportServer=localhost:" + std::to_string(simulator.HttpsPort()) +
                                             "\n");
 
-    SimulatedInterface wlan0;
-    wlan0.name = "wlan0";
-    wlan0.description = "Simulated Wi-Fi adapter";
-    if (setup.connected) {
-        wlan0.state = wlan_interface_state_connected;
-        wlan0.ssid = "Davidudi";
-        wlan0.bssid = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
-    }
-    InstallSimulatedWlan(wlanProvider_, installation->Path(), {wlan0});
+    InstallSimulatedWlan(wlanProvider_, installation->Path(),
+                         {Wlan0(setup.connected ? std::optional(SimulatedNetwork{}) : std::nullopt)});
     if (setup.credentials &&
         !SaveCredentials(kCredentialsKeyPath, FromUtf8(kSessionUser), FromUtf8(setup.password))) {
         error = "the credentials could not be stored";
         return false;
     }
     return true;
+}
+
+SimulatedInterface SessionInstallation::Wlan0(const std::optional<SimulatedNetwork>& network)
+{
+    SimulatedInterface wlan0;
+    wlan0.name = "wlan0";
+    wlan0.description = "Simulated Wi-Fi adapter";
+    if (network) {
+        wlan0.state = wlan_interface_state_connected;
+        wlan0.ssid = network->ssid;
+        wlan0.bssid = network->bssid;
+    }
+    return wlan0;
+}
+
+void SessionInstallation::SetNetwork(const std::optional<SimulatedNetwork>& network)
+{
+    WriteSimulatedWlanState(installation->Path(), {Wlan0(network)});
 }
 
 void SessionInstallation::Clear()

@@ -3,10 +3,13 @@
 // simulator started beside it, the configuration and settings pointing at
 // it, the simulated wireless network connected to "Davidudi" and, when
 // asked, the demo user's credentials in a machine store inside the folder.
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "platform/wlan/simulator/simulator_state.h"
 #include "support/installation.h"
 #include "support/service_simulator.h"
 
@@ -14,6 +17,12 @@ inline constexpr char kSessionUser[] = "demo@nuvella.example";
 inline constexpr char kSessionPassword[] = "demo";
 inline constexpr char kSessionToken[] = "SIM-TOKEN-0001";
 inline constexpr char kSessionBssid[] = "00:1A:2B:3C:4D:5E";
+
+// The network the simulated adapter is connected to.
+struct SimulatedNetwork {
+    std::string ssid = "Davidudi";
+    std::array<std::uint8_t, 6> bssid = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+};
 
 struct SessionSetup {
     bool connected = true;
@@ -47,11 +56,15 @@ public:
     // at the simulator's plain http server, as an unsafe configuration
     // would, and seals the installation again.
     void ConfigureOverPlainHttp();
+    // Connects the simulated adapter to the network, or disconnects it.
+    void SetNetwork(const std::optional<SimulatedNetwork>& network);
 
     ServiceSimulator simulator;
     std::unique_ptr<TestInstallation> installation;
 
 private:
+    static SimulatedInterface Wlan0(const std::optional<SimulatedNetwork>& network);
+
     std::string simulatorProgram_;
     std::string wlanProvider_;
 };

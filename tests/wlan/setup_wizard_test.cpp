@@ -66,16 +66,16 @@ public:
         return stored;
     }
 
-    bool ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
-                                const std::u16string& password) override
+    HelperReply ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
+                                       const std::u16string& password) override
     {
         size_t adapter = 0;
         while (adapter < adapters && AdapterGuid(adapter) != guid)
             ++adapter;
         provisioned.push_back({adapter, user, password});
         if (answers.empty())
-            return true;
-        const bool answer = answers.front();
+            return HelperReply::Done;
+        const HelperReply answer = answers.front();
         answers.pop_front();
         return answer;
     }
@@ -83,8 +83,8 @@ public:
     bool available = true;
     bool enumerates = true;
     size_t adapters = 1;
-    // Answers of the provisioning calls in turn; true once they run out.
-    std::deque<bool> answers;
+    // Answers of the provisioning calls in turn; Done once they run out.
+    std::deque<HelperReply> answers;
     int enumerations = 0;
     std::vector<Provisioned> provisioned;
 };
@@ -143,8 +143,20 @@ class FakePages : public IWizardPages {
 public:
     explicit FakePages(std::vector<Visit> visits) : script_(visits.begin(), visits.end()) {}
 
-    WizardPageResult ShowWelcome() override { return Take(Welcome) ? visit_.result : Result::Cancel; }
-    WizardPageResult ShowFinish() override { return Take(WizardPage::Finish) ? visit_.result : Result::Cancel; }
+    WizardPageResult ShowWelcome(const WizardPageWork& onNext) override { return Play(Welcome, onNext); }
+    WizardPageResult ShowFinish(const WizardPageWork& onFinish) override
+    {
+        return Play(WizardPage::Finish, onFinish);
+    }
+    // A page whose Ok runs its work first, as the window's pages do.
+    WizardPageResult Play(WizardPage page, const WizardPageWork& work)
+    {
+        if (!Take(page))
+            return Result::Cancel;
+        if (visit_.result == Result::Ok)
+            work();
+        return visit_.result;
+    }
 
     WizardPageResult ShowNetworks(CNetworksPage& page) override
     {
@@ -224,7 +236,7 @@ struct Start {
         enumerates = false;
         return *this;
     }
-    Start& Answers(std::deque<bool> results)
+    Start& Answers(std::deque<HelperReply> results)
     {
         answers = std::move(results);
         return *this;
@@ -243,7 +255,7 @@ struct Start {
     size_t adapters = 1;
     bool available = true;
     bool enumerates = true;
-    std::deque<bool> answers;
+    std::deque<HelperReply> answers;
     std::string operatorId = "nuvella";
     std::optional<std::pair<std::u16string, std::u16string>> stored;
 };
@@ -362,12 +374,22 @@ const std::vector<FlowCase> kFlows = {
      {IDS_EMPTY_CREDENTIALS, IDS_EQA_SETUP_SUCCESS},
      {{0, u"frank@nuvella.net", u"pw5"}}},
     {"failed provisioning: 107 and the finish page again",
-     OneAdapter().Answers({false}),
+     OneAdapter().Answers({HelperReply::NetworkManagerRefused}),
      {Welcomed(), Enter(u"gina@nuvella.net", u"pw6"), Finished(), Finished()},
      {IDS_EQA_SETUP_FAILED, IDS_EQA_SETUP_SUCCESS},
      {{0, u"gina@nuvella.net", u"pw6"}, {0, u"gina@nuvella.net", u"pw6"}}},
+    {"the helper not reached: 107 and the finish page again",
+     OneAdapter().Answers({HelperReply::NotReached}),
+     {Welcomed(), Enter(u"gina@nuvella.net", u"pw6"), Finished(), Finished()},
+     {IDS_EQA_SETUP_FAILED, IDS_EQA_SETUP_SUCCESS},
+     {{0, u"gina@nuvella.net", u"pw6"}, {0, u"gina@nuvella.net", u"pw6"}}},
+    {"the administrator's dialog closed: its own text, not the adapter's, and the finish page again",
+     OneAdapter().Answers({HelperReply::AuthorizationCancelled}),
+     {Welcomed(), Enter(u"gina@nuvella.net", u"pw6"), Finished(), Finished()},
+     {IDS_ADMIN_PERMISSION_NOT_GIVEN, IDS_EQA_SETUP_SUCCESS},
+     {{0, u"gina@nuvella.net", u"pw6"}, {0, u"gina@nuvella.net", u"pw6"}}},
     {"failed provisioning, then back: the credentials as last entered",
-     TwoAdapters().Answers({false}),
+     TwoAdapters().Answers({HelperReply::NetworkManagerRefused}),
      {Welcomed(), Pick(1), Enter(u"hana@partner.org", u"pw7"), Finished(), Back(WizardPage::Finish),
       Visit(Credentials).ShowsTexts(u"hana@partner.org", u"pw7").TypesPassword(u"pw8"), Finished()},
      {IDS_EQA_SETUP_FAILED, IDS_EQA_SETUP_SUCCESS},
@@ -425,7 +447,7 @@ TEST(SetupWizard, FollowsTheUsersWayThroughThePages)
             EXPECT_EQ(message.style, MB_OK);
             int id = 0;
             for (const int candidate : {IDS_EQA_SETUP_SUCCESS, IDS_WZC_NOT_RUNNING, IDS_NO_VALID_CONNECTION,
-                                        IDS_EMPTY_CREDENTIALS, IDS_EQA_SETUP_FAILED})
+                                        IDS_EMPTY_CREDENTIALS, IDS_EQA_SETUP_FAILED, IDS_ADMIN_PERMISSION_NOT_GIVEN})
                 if (message.text == LoadResourceString(candidate))
                     id = candidate;
             shownIds.push_back(id);

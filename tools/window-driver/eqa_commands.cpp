@@ -52,7 +52,7 @@ private:
     void Poll()
     {
         auto* page = qobject_cast<CWizardPageDlg*>(QApplication::activeModalWidget());
-        if (!page || !page->isVisible() || page == current_)
+        if (!page || !page->isVisible() || page == current_ || page->Working())
             return;
         current_ = page;
         QTimer::singleShot(kDwellMs, page, [this, page] {
@@ -117,5 +117,7 @@ bool WalkSetupWizard(CNVXClientWinDlg& window, AnsweringPresenter& presenter, co
 bool RemoveEqa(CNVXClientWinDlg& window, const AnsweringPresenter& presenter)
 {
     window.MenuCommand(ID_CONFIGURE_EQA_REMOVE)->trigger();
+    // The removal's answer comes back to the event loop.
+    QTest::qWaitFor([&window] { return !window.IsWaiting(); }, 60000);
     return presenter.LastText() == LoadResourceString(IDS_REMOVE_EQA_SUCCESS);
 }
