@@ -1,13 +1,20 @@
 #include "ui/accessible_roles.h"
 
 #include <QAccessibleWidget>
+#include <QHash>
 #include <QLabel>
-#include <QVariant>
 #include <QWidget>
 
 namespace {
 
-const char* const kRoleProperty = "nvxAccessibleRole";
+// The widgets given a role, by address. The factory is asked about every
+// object that is looked at, Qt WebEngine's too, which are built without
+// type information: it must not call into an object it does not know.
+QHash<const QObject*, QAccessible::Role>& RoledWidgets()
+{
+    static QHash<const QObject*, QAccessible::Role> widgets;
+    return widgets;
+}
 
 // A widget under another role; a label still reads as its text.
 class CRoledWidget : public QAccessibleWidget {
@@ -29,12 +36,10 @@ public:
 
 QAccessibleInterface* MakeRoledWidget(const QString&, QObject* object)
 {
-    if (!object || !object->isWidgetType())
+    const auto found = RoledWidgets().constFind(object);
+    if (found == RoledWidgets().constEnd())
         return nullptr;
-    const QVariant role = object->property(kRoleProperty);
-    if (!role.isValid())
-        return nullptr;
-    return new CRoledWidget(static_cast<QWidget*>(object), static_cast<QAccessible::Role>(role.toInt()));
+    return new CRoledWidget(static_cast<QWidget*>(object), found.value());
 }
 
 }  // namespace
@@ -46,7 +51,9 @@ void SetAccessibleRole(QWidget* widget, QAccessible::Role role)
         return true;
     }();
     (void)installed;
-    widget->setProperty(kRoleProperty, static_cast<int>(role));
+    if (!RoledWidgets().contains(widget))
+        QObject::connect(widget, &QObject::destroyed, [](QObject* gone) { RoledWidgets().remove(gone); });
+    RoledWidgets().insert(widget, role);
     // A widget that already spoke (a label given its text) has an interface
     // of its class: it makes way for one with the role.
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget); made && made->role() != role)
