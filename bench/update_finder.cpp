@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include <filesystem>
+#include <memory>
 
 #include "bus/helper_client.h"
 #include "event_loop_watch.h"
@@ -24,7 +25,6 @@
 #include "support/message_recorder.h"
 #include "support/service_simulator.h"
 #include "ui/finder_window.h"
-#include "ui/painting_clock.h"
 
 int main(int argc, char** argv)
 {
@@ -45,22 +45,21 @@ int main(int argc, char** argv)
     const std::filesystem::path helper = installation.Path() / "nuvella-connect-helper";
     std::filesystem::copy_file(NVX_HELPER, helper);
     PrivateSystemBus bus(helper.string());
-    CHelperClient client([] { PaintWithoutInput(kHelperWaitSliceMs); });
+    auto client = std::make_shared<CHelperClient>();
     MessageRecorder messages;
 
-    CWiFiFinderDlg finder(&client);
+    CWiFiFinderDlg finder(client);
     finder.show();
     while (finder.Loading())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     CEventLoopWatch watch;
-    bool updated = false;
-    QTimer::singleShot(0, [&] {
-        finder.OnUpdate();
-        updated = true;
-    });
+    QTimer::singleShot(0, [&] { finder.OnUpdate(); });
     watch.Start();
-    while (!updated)
+    // The update ends once its outcome is told.
+    while (!finder.Updating())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    while (finder.Updating())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double took = watch.ElapsedMs();
     const double longestStall = watch.LongestStallMs();

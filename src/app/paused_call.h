@@ -1,6 +1,6 @@
 #pragma once
 // A blocking call run to its end on a worker thread while the caller's
-// thread pauses in short slices, so that a window keeps painting meanwhile.
+// thread looks in short slices at whether the call is to be given up.
 // The call must end on its own (every blocking call here has a bound).
 #include <chrono>
 #include <functional>

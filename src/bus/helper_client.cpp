@@ -83,11 +83,11 @@ public:
     }
 
     // Runs one call to the end on a worker thread while the caller's thread
-    // pauses; stop, once set, abandons the call. Null when the helper could
+    // waits, looking at stop, which once set abandons the call. Null when the helper could
     // not be reached, refused, answered with an error or not in time;
     // failure then says which.
     Reply Call(const char* method, GVariant* parameters, const char* replyType, int timeoutMs,
-               const std::function<void()>& pause, const StopFlag* stop = nullptr, HelperReply* failure = nullptr)
+               const StopFlag* stop = nullptr, HelperReply* failure = nullptr)
     {
         if (failure)
             *failure = HelperReply::NotReached;
@@ -110,7 +110,6 @@ public:
             [&] {
                 if (stop && *stop)
                     g_cancellable_cancel(cancellable);
-                pause();
             });
         g_object_unref(cancellable);
         if (parameters)
@@ -145,28 +144,13 @@ private:
     GDBusConnection* bus_ = nullptr;
 };
 
-namespace {
-
-// A worker has no window to paint: the call's own slices suffice.
-const std::function<void()> kPauseWorker = [] {};
-
-}  // namespace
-
-CHelperClient::CHelperClient(std::function<void()> paint)
-    : paint_(std::move(paint)), owner_(std::this_thread::get_id()), connection_(std::make_unique<Connection>())
-{
-}
-
-const std::function<void()>& CHelperClient::Pause() const
-{
-    return std::this_thread::get_id() == owner_ && paint_ ? paint_ : kPauseWorker;
-}
+CHelperClient::CHelperClient() : connection_(std::make_unique<Connection>()) {}
 
 CHelperClient::~CHelperClient() = default;
 
 HelperReply CHelperClient::InstallDashboard()
 {
-    const Reply reply = connection_->Call("InstallDashboard", nullptr, "(b)", kContentCallMs, Pause());
+    const Reply reply = connection_->Call("InstallDashboard", nullptr, "(b)", kContentCallMs);
     if (!reply)
         return HelperReply::NotReached;
     return ReplyFlag(reply) ? HelperReply::Done : HelperReply::Failed;
@@ -174,17 +158,17 @@ HelperReply CHelperClient::InstallDashboard()
 
 bool CHelperClient::UpdateDashboard()
 {
-    return ReplyFlag(connection_->Call("UpdateDashboard", nullptr, "(b)", kContentCallMs, Pause()));
+    return ReplyFlag(connection_->Call("UpdateDashboard", nullptr, "(b)", kContentCallMs));
 }
 
 bool CHelperClient::SaveConfig()
 {
-    return ReplyFlag(connection_->Call("SaveConfig", nullptr, "(b)", kShortCallMs, Pause()));
+    return ReplyFlag(connection_->Call("SaveConfig", nullptr, "(b)", kShortCallMs));
 }
 
 int64_t CHelperClient::UpdateHotspotList()
 {
-    const Reply reply = connection_->Call("UpdateHotspotList", nullptr, "(x)", kContentCallMs, Pause());
+    const Reply reply = connection_->Call("UpdateHotspotList", nullptr, "(x)", kContentCallMs);
     gint64 result = -1;
     if (reply)
         g_variant_get(reply.get(), "(x)", &result);
@@ -195,7 +179,7 @@ bool CHelperClient::WriteInfoPage(const WlanConnectionInfo& connection, std::str
 {
     const std::string ssid = ToAnsi(connection.ssid);
     const Reply reply = connection_->Call("WriteInfoPage", g_variant_new("(@ay)", Bytes(ssid.data(), ssid.size())),
-                                          "(s)", kShortCallMs, Pause());
+                                          "(s)", kShortCallMs);
     if (!reply)
         return false;
     const gchar* address = nullptr;
@@ -206,7 +190,7 @@ bool CHelperClient::WriteInfoPage(const WlanConnectionInfo& connection, std::str
 
 bool CHelperClient::GetStoredUser(std::u16string& user)
 {
-    const Reply reply = connection_->Call("GetStoredUser", nullptr, "(bs)", kShortCallMs, Pause());
+    const Reply reply = connection_->Call("GetStoredUser", nullptr, "(bs)", kShortCallMs);
     gboolean stored = FALSE;
     if (reply)
         g_variant_get(reply.get(), "(b&s)", &stored, nullptr);
@@ -233,7 +217,7 @@ LoginAnswer CHelperClient::LogIn(const std::u16string& apMac, const StopFlag& st
 {
     LoginAnswer answer;
     const Reply reply = connection_->Call("LogIn", g_variant_new("(s)", ToUtf8(apMac).c_str()), "(usss)",
-                                          kLoginCallMs, Pause(), &stop);
+                                          kLoginCallMs, &stop);
     if (!reply)
         return answer;
     answer.outcome = ReplyOutcome(reply.get());
@@ -248,7 +232,7 @@ LoginAnswer CHelperClient::LinkLogIn(const std::u16string& link, const std::u16s
     LoginAnswer answer;
     const Reply reply =
         connection_->Call("LinkLogIn", g_variant_new("(ss)", ToUtf8(link).c_str(), ToUtf8(apMac).c_str()), "(us)",
-                          kLoginCallMs, Pause(), &stop);
+                          kLoginCallMs, &stop);
     if (!reply)
         return answer;
     answer.outcome = ReplyOutcome(reply.get());
@@ -280,7 +264,7 @@ HelperReply CHelperClient::SecureNetworkReply(const char* method, GVariant* para
 {
     HelperReply failure = HelperReply::NotReached;
     const Reply reply =
-        connection_->Call(method, parameters, "(b)", kSecureNetworkCallMs, Pause(), nullptr, &failure);
+        connection_->Call(method, parameters, "(b)", kSecureNetworkCallMs, nullptr, &failure);
     if (!reply)
         return failure;
     return ReplyFlag(reply) ? HelperReply::Done : HelperReply::Failed;

@@ -3,9 +3,7 @@
 // on the system bus, which starts the helper when it is not running. A
 // helper that cannot be reached, refuses or does not answer in time makes
 // the operation fail as the operation itself would.
-#include <functional>
 #include <memory>
-#include <thread>
 
 #include "privileged/privileged_operations.h"
 
@@ -13,10 +11,9 @@ typedef struct _GVariant GVariant;
 
 class CHelperClient : public IPrivilegedOperations {
 public:
-    // paint is run again and again while a call from the thread that made
-    // the client waits, so that its window keeps painting; calls from other
-    // threads (the window's work runs there) never run it.
-    explicit CHelperClient(std::function<void()> paint);
+    // Each call blocks its caller: the window makes them from its work's
+    // threads, or while it shows no window.
+    CHelperClient();
     ~CHelperClient() override;
     CHelperClient(const CHelperClient&) = delete;
     CHelperClient& operator=(const CHelperClient&) = delete;
@@ -35,12 +32,8 @@ public:
 
 private:
     class Connection;
-    // paint on the thread that made the client, nothing elsewhere.
-    const std::function<void()>& Pause() const;
     // A call on the secure network, and how it ended.
     HelperReply SecureNetworkReply(const char* method, GVariant* parameters);
 
-    std::function<void()> paint_;
-    std::thread::id owner_;
     std::unique_ptr<Connection> connection_;
 };

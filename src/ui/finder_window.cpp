@@ -1,7 +1,6 @@
 #include "ui/finder_window.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QGroupBox>
@@ -180,9 +179,9 @@ void CFilterBoxModel::Refill()
     endResetModel();
 }
 
-CWiFiFinderDlg::CWiFiFinderDlg(IPrivilegedOperations* privileged, QWidget* parent)
+CWiFiFinderDlg::CWiFiFinderDlg(std::shared_ptr<IPrivilegedOperations> privileged, QWidget* parent)
     : QDialog(parent),
-      privileged_(privileged),
+      privileged_(std::move(privileged)),
       cacheFile_(HotspotCacheFile()),
       // The read owns its list; a window closed before the read ends leaves
       // it behind, and it goes when the read does.
@@ -206,8 +205,8 @@ CWiFiFinderDlg::CWiFiFinderDlg(IPrivilegedOperations* privileged, QWidget* paren
 
 CWiFiFinderDlg::~CWiFiFinderDlg()
 {
-    // Gone during the update's read: the read ends on its own, unheard.
-    if (readingUpdate_)
+    // Gone during the update: its work ends on its own, unheard.
+    if (updating_)
         EndUpdateWait();
     view_.SetSink(nullptr);
 }
@@ -303,11 +302,10 @@ void CWiFiFinderDlg::CreateControls()
         search_->selectAll();
     });
     connect(&loadWatcher_, &QFutureWatcherBase::finished, this, [this] { ListLoaded(loadWatcher_.result()); });
-    connect(&updateWatcher_, &QFutureWatcherBase::finished, this, &CWiFiFinderDlg::UpdateReadEnded);
-    // Closed during the update's read, the window leaves the read to end on
-    // its own, as at opening, and shows nothing of it.
+    // Closed during the update, the window leaves its work to end on its
+    // own, as at opening, and shows nothing of it.
     connect(this, &QDialog::finished, this, [this] {
-        if (readingUpdate_)
+        if (updating_)
             EndUpdateWait();
     });
     controlsExist_ = true;
@@ -500,27 +498,28 @@ void CWiFiFinderDlg::OnUpdate()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (waitObserver_)
         waitObserver_(true);
-    const int64_t result = privileged_->UpdateHotspotList();
-    if (UpdateOutcomeOf(result) == HotspotUpdateOutcome::Updated) {
-        // The helper has installed the new list: it is read away from this
-        // thread, apart from the shown one, which stays whole meanwhile.
-        readingUpdate_ = true;
-        updateWatcher_.setFuture(QtConcurrent::run(ReadUpdatedList, view_.SortColumn(), cacheFile_));
-        return;
-    }
-    EndUpdateWait();
-    TellUpdateOutcome(UpdateOutcomeOf(result));
+    // The helper installs the new list, which is then read apart from the
+    // shown one; the shown one stays whole meanwhile.
+    updateToken_ = CCancelToken();
+    RunThen(
+        work_, updateToken_,
+        [privileged = privileged_, sortColumn = view_.SortColumn(),
+         cacheFile = cacheFile_](const std::atomic<bool>& cancelled) {
+            UpdateResult result{privileged->UpdateHotspotList(), nullptr};
+            if (UpdateOutcomeOf(result.helperResult) == HotspotUpdateOutcome::Updated && !cancelled)
+                result.read = ReadUpdatedList(sortColumn, cacheFile);
+            return result;
+        },
+        [this](UpdateResult result) { UpdateEnded(std::move(result)); });
 }
 
-void CWiFiFinderDlg::UpdateReadEnded()
+void CWiFiFinderDlg::UpdateEnded(UpdateResult result)
 {
-    // A window closed during the read has left it.
-    if (!readingUpdate_)
-        return;
-    const std::shared_ptr<CHotspotList> read = updateWatcher_.result();
-    ShowUpdatedList(list_, view_, std::move(*read));
+    const HotspotUpdateOutcome outcome = UpdateOutcomeOf(result.helperResult);
+    if (result.read)
+        ShowUpdatedList(list_, view_, std::move(*result.read));
     EndUpdateWait();
-    TellUpdateOutcome(HotspotUpdateOutcome::Updated);
+    TellUpdateOutcome(outcome);
 }
 
 void CWiFiFinderDlg::TellUpdateOutcome(HotspotUpdateOutcome outcome)
@@ -531,27 +530,12 @@ void CWiFiFinderDlg::TellUpdateOutcome(HotspotUpdateOutcome outcome)
 
 void CWiFiFinderDlg::EndUpdateWait()
 {
-    readingUpdate_ = false;
+    updateToken_.Cancel();
     if (waitObserver_)
         waitObserver_(false);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     updating_ = false;
-}
-
-void CWiFiFinderDlg::closeEvent(QCloseEvent* event)
-{
-    if (updating_ && !readingUpdate_) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void CWiFiFinderDlg::reject()
-{
-    if (!updating_ || readingUpdate_)
-        QDialog::reject();
 }
 
 bool CWiFiFinderDlg::eventFilter(QObject* watched, QEvent* event)

@@ -16,6 +16,8 @@
 #include "finder/hotspot_view.h"
 #include "finder/update_command.h"
 #include "http/clock.h"
+#include "session/work_runner.h"
+#include "ui/gui_work_runner.h"
 
 class IPrivilegedOperations;
 class QComboBox;
@@ -79,9 +81,9 @@ class CWiFiFinderDlg : public QDialog, private IHotspotViewSink {
     Q_OBJECT
 public:
     // The content manager is the opener's and outlives the window.
-    // privileged runs the Update command; without it Update reports a
-    // network problem.
-    explicit CWiFiFinderDlg(IPrivilegedOperations* privileged, QWidget* parent = nullptr);
+    // privileged runs the Update command, on a worker that may outlive the
+    // window; without it Update reports a network problem.
+    explicit CWiFiFinderDlg(std::shared_ptr<IPrivilegedOperations> privileged, QWidget* parent = nullptr);
     ~CWiFiFinderDlg() override;
 
     // After initialisation and after a successful update.
@@ -97,24 +99,18 @@ public:
     QComboBox* FilterBox(HotspotCategory category) const { return filterBoxes_[category]; }
     QTableView* Table() const { return table_; }
     CHotspotTableModel* TableModel() const { return tableModel_; }
+    // From Update until its outcome is told; the helper's call and the new
+    // list's read run on a worker meanwhile.
     bool Updating() const { return updating_; }
-    // While an update reads the list it fetched, on a worker thread.
-    bool ReadingUpdate() const { return readingUpdate_; }
     // From opening until the list, read on a worker thread, is shown.
     bool Loading() const { return loading_; }
-    // The sleeps of the update's polling; null for the window's own, which
-    // keep the window painting while it waits.
     // Told when the update's wait begins (true) and ends (false), so that
     // the window that opened the finder holds its own timers meanwhile.
     void SetWaitObserver(std::function<void(bool)> observer) { waitObserver_ = std::move(observer); }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-
-public slots:
-    void reject() override;
 
 private:
     void OnInitDialog();
@@ -125,7 +121,12 @@ private:
     void StartLoading();
     void ListLoaded(const std::shared_ptr<CHotspotList>& loaded);
     void SetListControlsEnabled(bool enabled);
-    void UpdateReadEnded();
+    struct UpdateResult {
+        int64_t helperResult = 0;
+        // The new list, read when the helper installed one.
+        std::shared_ptr<CHotspotList> read;
+    };
+    void UpdateEnded(UpdateResult result);
     void TellUpdateOutcome(HotspotUpdateOutcome outcome);
     // The update's wait is over: the window takes input again.
     void EndUpdateWait();
@@ -134,7 +135,7 @@ private:
     void RowsReordered() override;
     void BoxesChanged() override;
 
-    IPrivilegedOperations* privileged_;
+    std::shared_ptr<IPrivilegedOperations> privileged_;
     // Where the lists read are kept for the next open; empty for none.
     std::string cacheFile_;
     CHotspotList list_;
@@ -145,11 +146,11 @@ private:
     QIcon inactiveReset_;
     bool controlsExist_ = false;
     bool updating_ = false;
-    bool readingUpdate_ = false;
     bool loading_ = false;
     QFutureWatcher<std::shared_ptr<CHotspotList>> loadWatcher_;
-    // The update's read of the new list.
-    QFutureWatcher<std::shared_ptr<CHotspotList>> updateWatcher_;
+    CGuiWorkRunner work_;
+    // The running update's; a window that closes cancels it.
+    CCancelToken updateToken_;
     std::function<void(bool)> waitObserver_;
 
     QLabel* searchLabel_ = nullptr;

@@ -96,7 +96,7 @@ CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent, 
       // A test's operations belong to the test, which outlives the window.
       privileged_(fakes.privileged
                       ? std::shared_ptr<IPrivilegedOperations>(std::shared_ptr<void>(), fakes.privileged)
-                      : std::make_shared<CHelperClient>([] { PaintWithoutInput(kHelperWaitSliceMs); })),
+                      : std::make_shared<CHelperClient>()),
       wlan_(std::make_shared<CWlanApi>())
 {
     setWindowTitle(QStringLiteral("Nuvella Connect"));
@@ -241,6 +241,7 @@ bool CNVXClientWinDlg::OnInitDialog()
     // A dashboard that fails its check is rebuilt by the helper.
     if (!CheckDashboardDigest()) {
         LogStep(LogLevel::Notice, "start-up", "the dashboard differs from db.dat: the helper rebuilds it");
+        // No window shows yet: the rebuild is waited for here.
         QApplication::setOverrideCursor(Qt::WaitCursor);
         const HelperReply rebuilt = privileged_->InstallDashboard();
         QApplication::restoreOverrideCursor();
@@ -266,7 +267,8 @@ bool CNVXClientWinDlg::OnInitDialog()
 
 void CNVXClientWinDlg::OnDestroy()
 {
-    // Its result is not looked at: the window is going either way.
+    // The window has closed and is going either way: the save is waited
+    // for here and its result is not looked at.
     privileged_->SaveConfig();
 }
 
@@ -387,7 +389,7 @@ void CNVXClientWinDlg::OnGoForward()
 
 void CNVXClientWinDlg::OnWifiFinder()
 {
-    CWiFiFinderDlg finder(privileged_.get(), this);
+    CWiFiFinderDlg finder(privileged_, this);
     // No session step may run while the finder waits for its update.
     finder.SetWaitObserver([this](bool waiting) {
         if (waiting)

@@ -19,7 +19,6 @@
 #include "bus/network_events.h"
 #include "ui/gui_work_runner.h"
 #include "ui/desktop_shell.h"
-#include "ui/painting_clock.h"
 #include "ui/window_timers.h"
 #include "wlan/wlan_api.h"
 

@@ -241,8 +241,7 @@ protected:
     SessionInstallation parts{NVX_SERVICE_SIMULATOR, NVX_WLAN_SIMULATOR};
     fs::path helper;
     std::unique_ptr<PrivateSystemBus> bus;
-    std::unique_ptr<CHelperClient> client =
-        std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+    std::unique_ptr<CHelperClient> client = std::make_unique<CHelperClient>();
     const InterfaceGuid wlan0 = InterfaceGuidFromName("wlan0");
     const StopFlag keepGoing{false};
 };
@@ -459,7 +458,7 @@ TEST_F(HelperBusTest, ALogInAnswersWhileADownloadIsStalled)
         client.reset();
         bus.reset();
         parts.Clear();
-        client = std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+        client = std::make_unique<CHelperClient>();
     }
 }
 
@@ -541,7 +540,7 @@ TEST_F(HelperOfAnotherUserTest, AClosedAdministratorDialogIsToldApartFromARefusa
 {
     Build();
     StartHelperAsAnotherUser({kContentAction}, NVX_POLKITD_DISMISSING);
-    client = std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+    client = std::make_unique<CHelperClient>();
     EXPECT_EQ(client->ProvisionSecureNetwork(wlan0, u"bob@nuvella.net", u"new-secret"),
               HelperReply::AuthorizationCancelled);
     EXPECT_FALSE(ProfileInstalled());
@@ -557,7 +556,7 @@ TEST_F(HelperOfAnotherUserTest, AFloodOfRefusedCallsHoldsFewThreadsAndOthersAreA
 {
     Build();
     StartHelperAsAnotherUser({kLoginAction});
-    client = std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+    client = std::make_unique<CHelperClient>();
     const guint32 pid = HelperPid();
     std::u16string user;
     ASSERT_TRUE(client->GetStoredUser(user));
@@ -622,7 +621,7 @@ TEST_F(HelperOfAnotherUserTest, OnlyTheInstalledPagesLinksLogInAndOnlyToTheirSer
     const std::string portal = "https://localhost:" + std::to_string(parts.simulator.HttpsPort());
     InstallShippedPages(Installation() / "dashboard", portal);
     StartHelperAsAnotherUser({kLoginAction});
-    client = std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+    client = std::make_unique<CHelperClient>();
 
     // Every template link of the shipped pages, as written there and as
     // the engine hands it over (escaped), logs in.
@@ -678,7 +677,7 @@ TEST_F(HelperOfAnotherUserTest, EachActionRunsOnlyWhenPolkitAllowsIt)
         SCOPED_TRACE(c.what);
         Build();
         StartHelperAsAnotherUser(c.allowed);
-        client = std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+        client = std::make_unique<CHelperClient>();
 
         // Refused, each operation fails as the window shows it: 120 or 108
         // at start-up, 115 for the list, 117 for a log-in, 107 and 113 for

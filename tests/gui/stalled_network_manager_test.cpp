@@ -32,7 +32,6 @@
 #include "support/qt_application.h"
 #include "support/session_installation.h"
 #include "ui/main_window.h"
-#include "ui/painting_clock.h"
 #include "ui/wizard_page_dialogs.h"
 #include "ui/wlan_wizard_service.h"
 #include "wlan/wlan_api.h"
@@ -148,7 +147,7 @@ TEST(StalledNetworkManagerBehindTheHelperTest, ProvisioningKeepsTheWindowPaintin
     ASSERT_TRUE(peer.Start());
     peer.AddWifiDevice("wlan0", kDeviceDisconnected);
     const CWlanApi api;
-    CHelperClient helper([] { PaintWithoutInput(kHelperWaitSliceMs); });
+    CHelperClient helper;
     CWlanWizardService service(api, helper);
     CSettingsFinishDlg finish;
     const InterfaceGuid wlan0 = InterfaceGuidFromName("wlan0");

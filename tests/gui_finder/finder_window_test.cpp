@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -449,7 +450,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<DetailsCase>& info) { return std::string(info.param.name); });
 
 #ifdef NVX_SERVICE_SIMULATOR
-TEST(FinderWindowUpdate, WorksWithoutInputThenReloadsAndTells)
+TEST(FinderWindowUpdate, WorksBesideTheEventLoopWithoutInputThenReloadsAndTells)
 {
     TestApplication();
     ServiceSimulator service;
@@ -460,30 +461,44 @@ TEST(FinderWindowUpdate, WorksWithoutInputThenReloadsAndTells)
     installation.Write("settings.ini", "caBundle=" + service.CaFile() + "\n");
     FakeClock clock;
     clock.realSleep = std::chrono::milliseconds(20);
-    // The helper's download waits on this clock.
+    // The helper's download waits on this clock, on the update's worker.
     LocalPrivileged helper(clock);
     MessageRecorder messages;
 
-    CWiFiFinderDlg finder(&helper.operations);
+    CWiFiFinderDlg finder(helper.Shared());
     finder.show();
     WaitForTheList(finder);
     ASSERT_EQ(finder.TableModel()->rowCount(), 2);
-    int looks = 0;
-    clock.onSleep = [&](int) {
-        // While it waits the window takes nothing: no close, no second update.
-        ++looks;
-        EXPECT_TRUE(finder.Updating());
+    std::atomic<int> looks = 0;
+    clock.onSleep = [&](int) { ++looks; };
+    int turns = 0;
+    int looksAtTheFirstTurn = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (!finder.Updating() || looks == 0)
+            return;
+        // While the helper works the window turns and takes nothing: no
+        // second update.
+        if (turns++ == 0)
+            looksAtTheFirstTurn = looks;
         EXPECT_FALSE(finder.isEnabled());
-        finder.reject();
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
         finder.OnUpdate();
         EXPECT_TRUE(finder.isVisible());
-    };
+    });
+    ticker.start(0);
     QTest::mouseClick(static_cast<QPushButton*>(finder.Control(IDC_FINDER_UPDATE)), Qt::LeftButton);
-    // The new list's read ends as an event of the window's own loop.
+    // The click returns while the helper works: nothing waits in it.
+    EXPECT_TRUE(finder.Updating());
     ASSERT_TRUE(QTest::qWaitFor([&finder] { return !finder.Updating(); }, 60000));
-    EXPECT_GE(looks, 1);
+    ticker.stop();
+    EXPECT_GE(turns, 1);
+    // The helper went on looking after the window had turned.
+    EXPECT_GT(looks, looksAtTheFirstTurn);
     EXPECT_FALSE(finder.Updating());
     EXPECT_TRUE(finder.isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     ASSERT_EQ(messages.messages.size(), 1u);
     EXPECT_EQ(messages.messages[0].caption, u"Wi-Fi Finder");
     EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_HOTSPOTS_UPDATED));
@@ -506,28 +521,29 @@ protected:
         installation->Write("settings.ini", "caBundle=" + service.CaFile() + "\n");
         clock.realSleep = std::chrono::milliseconds(20);
         helper = std::make_unique<LocalPrivileged>(clock);
-        finder = std::make_unique<CWiFiFinderDlg>(&helper->operations);
+        finder = std::make_unique<CWiFiFinderDlg>(helper->Shared());
         finder->show();
         WaitForTheList(*finder);
         ASSERT_EQ(finder->TableModel()->rowCount(), 2);
     }
 
-    // Clicks Update; whileReading runs at every turn of the window's event
-    // loop while the new list is read. Returns how many turns that made.
-    int UpdateCountingTurns(const std::function<void()>& whileReading)
+    // Clicks Update; whileUpdating runs at every turn of the window's event
+    // loop while the helper works and the new list is read. Returns how many
+    // turns that made.
+    int UpdateCountingTurns(const std::function<void()>& whileUpdating)
     {
         int turns = 0;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            if (!finder->ReadingUpdate())
+            if (!finder->Updating())
                 return;
             ++turns;
-            whileReading();
+            whileUpdating();
         });
         ticker.start(0);
         QTest::mouseClick(static_cast<QPushButton*>(finder->Control(IDC_FINDER_UPDATE)), Qt::LeftButton);
-        // The click returns while the new list is read: nothing waits in it.
-        returnedReading = finder->ReadingUpdate();
+        // The click returns while the update runs: nothing waits in it.
+        returnedUpdating = finder->Updating();
         EXPECT_TRUE(QTest::qWaitFor([this] { return !finder->Updating(); }, 60000));
         return turns;
     }
@@ -539,10 +555,10 @@ protected:
     std::unique_ptr<LocalPrivileged> helper;
     MessageRecorder messages;
     std::unique_ptr<CWiFiFinderDlg> finder;
-    bool returnedReading = false;
+    bool returnedUpdating = false;
 };
 
-TEST_F(FinderWindowLargeUpdate, WindowKeepsTurningWhileTheNewListIsReadThenShowsIt)
+TEST_F(FinderWindowLargeUpdate, WindowKeepsTurningWhileTheUpdateRunsThenShowsIt)
 {
     const int turns = UpdateCountingTurns([this] {
         // Busy and still showing the old list, but painting.
@@ -553,7 +569,7 @@ TEST_F(FinderWindowLargeUpdate, WindowKeepsTurningWhileTheNewListIsReadThenShows
         ASSERT_NE(QApplication::overrideCursor(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     });
-    EXPECT_TRUE(returnedReading);
+    EXPECT_TRUE(returnedUpdating);
     EXPECT_GE(turns, 3);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(finder->Updating());
@@ -565,25 +581,30 @@ TEST_F(FinderWindowLargeUpdate, WindowKeepsTurningWhileTheNewListIsReadThenShows
     EXPECT_EQ(helper->content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
 }
 
-TEST_F(FinderWindowLargeUpdate, ClosingWhileTheNewListIsReadDoesNotWaitForTheRead)
+TEST_F(FinderWindowLargeUpdate, ClosingDuringTheUpdateWaitsForNothing)
 {
-    // The read's late end reaches a window that is closed but still there,
-    // or none at all.
+    // Closed while the helper fetches the list; the update's late end
+    // reaches a window that is closed but still there, or none at all.
+    std::atomic<bool> helperWorks = false;
+    clock.onSleep = [&](int) { helperWorks = true; };
     for (const bool destroyed : {false, true}) {
         SCOPED_TRACE(destroyed ? "window destroyed" : "window kept");
         if (!finder) {
             helper->content.GetConfig()->wifiFinderStore.stamp = 20231231000000;
             std::filesystem::remove(installation->Path() / "data/hotspots1.csv");
-            finder = std::make_unique<CWiFiFinderDlg>(&helper->operations);
+            finder = std::make_unique<CWiFiFinderDlg>(helper->Shared());
             finder->show();
             WaitForTheList(*finder);
         }
+        helperWorks = false;
         bool closed = false;
+        int sleepsAtTheClose = 0;
         QTimer ticker;
         QObject::connect(&ticker, &QTimer::timeout, [&] {
-            if (!finder || !finder->ReadingUpdate() || closed)
+            if (!finder || !finder->Updating() || !helperWorks || closed)
                 return;
             closed = true;
+            sleepsAtTheClose = clock.sleeps;
             finder->close();
             if (destroyed)
                 finder.reset();
@@ -592,7 +613,7 @@ TEST_F(FinderWindowLargeUpdate, ClosingWhileTheNewListIsReadDoesNotWaitForTheRea
         QTest::mouseClick(static_cast<QPushButton*>(finder->Control(IDC_FINDER_UPDATE)), Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 60000));
         ticker.stop();
-        // Closing waited for nothing: the read is still going on.
+        // Closing waited for nothing: the update is still going on.
         EXPECT_GT(QThreadPool::globalInstance()->activeThreadCount(), 0);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         if (finder) {
@@ -600,17 +621,17 @@ TEST_F(FinderWindowLargeUpdate, ClosingWhileTheNewListIsReadDoesNotWaitForTheRea
             EXPECT_FALSE(finder->Updating());
             EXPECT_TRUE(finder->isEnabled());
         }
-        // The helper had installed the list and saved its stamp before the read.
-        EXPECT_EQ(helper->content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
-        // The read ends on its own and keeps the list it read; its late end
-        // shows nothing.
+        // The update ends on its own: the helper installs the list and saves
+        // its stamp; its late end shows nothing.
         QThreadPool::globalInstance()->waitForDone();
+        EXPECT_GT(clock.sleeps, sleepsAtTheClose);
         QApplication::processEvents();
         QApplication::processEvents();
         EXPECT_TRUE(messages.messages.empty());
         if (finder) {
             EXPECT_EQ(finder->TableModel()->rowCount(), 2);
         }
+        EXPECT_EQ(helper->content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
         EXPECT_EQ(installation->Read("data/hotspots1.csv"), LargeList());
         finder.reset();
     }
