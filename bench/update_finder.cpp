@@ -39,8 +39,9 @@ int main(int argc, char** argv)
         return 1;
     }
     TestConfigOptions options;
-    options.finderUrl = service.HttpUrl("/hotspots/list.csv");
+    options.finderUrl = service.HttpsUrl("/hotspots/list.csv");
     TestInstallation installation(options);
+    installation.Write("settings.ini", "caBundle=" + service.CaFile() + "\n");
     const std::filesystem::path helper = installation.Path() / "nuvella-connect-helper";
     std::filesystem::copy_file(NVX_HELPER, helper);
     PrivateSystemBus bus(helper.string());

@@ -47,6 +47,8 @@ std::u16string LoadResourceString(int id)
     case IDS_ADMIN_RIGHTS_NEEDED:
         return u"Nuvella Connect could not reach its system service, or the service refused. Make sure the "
                u"nuvella-connect package is installed completely, then start the program again.";
+    case IDS_LINK_NOT_OPENED:
+        return u"The link could not be opened in your web browser. Make sure a default web browser is set up.";
     default:
         return {};
     }

@@ -24,6 +24,7 @@ enum StringId : int {
     IDS_CONFIGURE_EQA_FIRST = 118,
     IDS_RESET_FILTERS = 119,
     IDS_ADMIN_RIGHTS_NEEDED = 120,
+    IDS_LINK_NOT_OPENED = 121,
 };
 
 // The text of an id; an id without a text gives an empty text.

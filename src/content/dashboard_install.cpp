@@ -8,6 +8,23 @@
 #include "content/zip_extractor.h"
 #include "base/step_log.h"
 
+namespace {
+
+// The dashboard laid out anew from the shipped package alone.
+bool ExtractShippedPackage(const std::u16string& folder)
+{
+    DeleteFolderTree(folder + u"/dashboard");  // what cannot be deleted is overwritten below
+    CZipExtractor package;
+    bool extracted = false;
+    if (package.Open(folder + u"/data/dashboard.zip")) {
+        extracted = package.ExtractAll(folder + u"/dashboard/", true);
+        package.Close();
+    }
+    return extracted;
+}
+
+}  // namespace
+
 bool CContentManager::InstallDashboard()
 {
     if (CheckDashboardDigest())
@@ -19,15 +36,7 @@ bool CContentManager::InstallDashboard()
         return false;
     }
     const std::u16string folder = GetExeFolder();
-    DeleteFolderTree(folder + u"/dashboard");  // what cannot be deleted is overwritten below
-
-    CZipExtractor package;
-    bool extracted = false;
-    if (package.Open(folder + u"/data/dashboard.zip")) {
-        extracted = package.ExtractAll(folder + u"/dashboard/", true);
-        package.Close();
-    }
-    const bool rebuilt = extracted && RestoreAppliedPackage() && SaveDashboardDigest();
+    const bool rebuilt = ExtractShippedPackage(folder) && RestoreAppliedPackage() && SaveDashboardDigest();
     LogStep(rebuilt ? LogLevel::Notice : LogLevel::Error, "dashboard",
             rebuilt ? "dashboard differed from db.dat: rebuilt from data/dashboard.zip"
                     : "dashboard differed from db.dat: the rebuild from data/dashboard.zip failed",
@@ -37,8 +46,10 @@ bool CContentManager::InstallDashboard()
 
 // The operator's package applied last is laid over the shipped pages
 // again, so that a rebuild never hides it behind stamps that say it is
-// there. One that can no longer be checked is forgotten with its stamps:
-// the next log-in fetches it again.
+// there. One that can no longer be checked, or that no longer applies (a
+// package an earlier version took that is now refused), is forgotten with
+// its stamps, over the shipped pages laid out again: the next log-in
+// fetches the operator's package anew.
 bool CContentManager::RestoreAppliedPackage()
 {
     const std::u16string folder = GetExeFolder();
@@ -50,8 +61,13 @@ bool CContentManager::RestoreAppliedPackage()
     if (CheckFileDigestOf(packageFile, record)) {
         CZipExtractor package;
         const bool restored = package.Open(packageFile) && package.ExtractAll(folder + u"/dashboard/", true);
+        if (package.Close() && restored)
+            return true;
         // A partial overlay is never recorded as the installed dashboard.
-        return package.Close() && restored;
+        LogStep(LogLevel::Warning, "dashboard", "the package applied last no longer applies: it is forgotten",
+                {{"NVX_RESULT", "forgotten"}});
+        if (!ExtractShippedPackage(folder))
+            return false;
     }
     std::filesystem::remove(ToUtf8(record), error);
     CServiceProvider* provider = config_ ? FindProvider(config_->operatorId) : nullptr;

@@ -31,8 +31,8 @@ inline constexpr char16_t kConfigDigestFile[] = u"/data.dat";
 bool ComputeConfigDigest(DigestValue& value);
 bool SaveConfigDigest();
 bool CheckConfigDigest();
-// The operator's dashboard package as downloaded, and the record of its
-// digest, written once it has been applied whole.
+// The operator's dashboard package last applied, kept as downloaded, and
+// the record of its digest, written once it has been applied whole.
 inline constexpr char16_t kDownloadedPackage[] = u"/data/dblocal.zip";
 inline constexpr char16_t kAppliedPackageRecord[] = u"/data/dblocal.dat";
 

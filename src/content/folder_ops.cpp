@@ -10,41 +10,92 @@
 
 #include "base/paths.h"
 #include "base/text.h"
+#include "platform/file_descriptor.h"
 
 namespace {
 
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+struct FolderLevel {
+    std::string name;
+    dev_t device;
+    ino_t inode;
+};
+
+bool Identify(int fd, const std::string& name, FolderLevel& level)
+{
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    level = {name, info.st_dev, info.st_ino};
+    return true;
+}
+
+// Removes the files of the open folder and names one of its subfolders
+// (empty when it has none). False when a file cannot be removed.
+bool EmptyOfFiles(int folderFd, std::string& subfolder)
+{
+    subfolder.clear();
+    DIR* dir = ::fdopendir(::dup(folderFd));
+    if (!dir)
+        return true;  // a folder that cannot be listed is taken as empty
+    std::vector<std::string> files;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string child = entry->d_name;
+        if (child == "." || child == "..")
+            continue;
+        struct stat info {};
+        const bool isFolder = ::fstatat(folderFd, child.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              S_ISDIR(info.st_mode);
+        if (!isFolder)
+            files.push_back(child);
+        else if (subfolder.empty())
+            subfolder = child;
+    }
+    ::closedir(dir);
+    for (const std::string& file : files)
+        if (::unlinkat(folderFd, file.c_str(), 0) != 0)
+            return false;
+    return true;
+}
+
 // Deletes the folder name below parentFd without leaving it through a link:
-// every step opens relative to a folder already open, never by path.
+// every step opens relative to a folder already open, never by path, and
+// only the folder being emptied is open, so a tree of any depth goes
+// without running out of descriptors or stack. The way back up is checked
+// against the folders walked down.
 bool DeleteTreeAt(int parentFd, const std::string& name)
 {
-    const int fd = ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0) {
-        DIR* dir = ::fdopendir(fd);
-        if (!dir) {
-            ::close(fd);
+    Fd current(::openat(parentFd, name.c_str(), kFolderFlags));
+    std::vector<FolderLevel> walked(1);
+    if (current.Get() < 0 || !Identify(current.Get(), name, walked.back()))
+        return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
+    for (;;) {
+        std::string subfolder;
+        if (!EmptyOfFiles(current.Get(), subfolder))
             return false;
+        if (!subfolder.empty()) {
+            Fd child(::openat(current.Get(), subfolder.c_str(), kFolderFlags));
+            walked.emplace_back();
+            if (child.Get() < 0 || !Identify(child.Get(), subfolder, walked.back()))
+                return false;
+            current.Reset(child.Release());
+            continue;
         }
-        std::vector<std::string> files;
-        std::vector<std::string> folders;
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string child = entry->d_name;
-            if (child == "." || child == "..")
-                continue;
-            struct stat info {};
-            const bool isFolder =
-                ::fstatat(fd, child.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
-            (isFolder ? folders : files).push_back(child);
-        }
-        bool ok = true;
-        for (size_t i = 0; ok && i < files.size(); ++i)
-            ok = ::unlinkat(fd, files[i].c_str(), 0) == 0;
-        for (size_t i = 0; ok && i < folders.size(); ++i)
-            ok = DeleteTreeAt(fd, folders[i]);
-        ::closedir(dir);
-        if (!ok)
+        if (walked.size() == 1)
+            break;
+        Fd up(::openat(current.Get(), "..", kFolderFlags));
+        FolderLevel reached;
+        const FolderLevel& expected = walked[walked.size() - 2];
+        if (up.Get() < 0 || !Identify(up.Get(), expected.name, reached) || reached.device != expected.device ||
+            reached.inode != expected.inode)
             return false;
+        current.Reset(up.Release());
+        if (::unlinkat(current.Get(), walked.back().name.c_str(), AT_REMOVEDIR) != 0)
+            return false;
+        walked.pop_back();
     }
-    // A folder that cannot be listed is taken as empty.
+    current.Reset();
     return ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
 }
 

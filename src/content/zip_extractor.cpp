@@ -99,7 +99,12 @@ bool WithinLimits(unzFile zip)
     int step = unzGoToFirstFile(zip);
     for (; step == UNZ_OK; step = unzGoToNextFile(zip)) {
         unz_file_info info {};
-        if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            info.size_filename > kMaxZipEntryNameBytes)
+            return false;
+        std::string rawName(info.size_filename, '\0');
+        if (unzGetCurrentFileInfo(zip, &info, rawName.data(), info.size_filename, nullptr, 0, nullptr, 0) != UNZ_OK ||
+            !IsBoundedEntryName(rawName))
             return false;
         unpacked += info.uncompressed_size;
         if (++entries > kMaxZipEntries || unpacked > kMaxZipUnpackedBytes)
@@ -128,6 +133,21 @@ bool IsSafeEntryName(std::u16string_view name)
         start = end + 1;
     }
     return true;
+}
+
+bool IsBoundedEntryName(std::string_view rawName)
+{
+    if (rawName.size() > kMaxZipEntryNameBytes)
+        return false;
+    size_t depth = 0;
+    bool inPiece = false;
+    for (const char c : rawName) {
+        const bool separator = c == '/' || c == '\\';
+        if (!separator && !inPiece)
+            ++depth;
+        inPiece = !separator;
+    }
+    return depth <= kMaxZipEntryDepth;
 }
 
 CZipExtractor::~CZipExtractor()

@@ -4,12 +4,19 @@
 // absolute names, drive parts, ".." parts and link entries are skipped, and
 // links already inside the destination are never followed.
 #include <cstdint>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 // A dashboard package holds a few dozen files of a few MiB in all; a
 // package past either limit is refused before anything is written.
 inline constexpr uint64_t kMaxZipEntries = 10000;
 inline constexpr uint64_t kMaxZipUnpackedBytes = 256 << 20;
+// Pages lie a few folders deep under short names. A package with a deeper
+// or longer entry name is refused as a broken one, before anything is
+// written: a tree too deep to walk would break every later rebuild.
+inline constexpr size_t kMaxZipEntryDepth = 32;
+inline constexpr size_t kMaxZipEntryNameBytes = 1024;
 
 class CZipExtractor {
 public:
@@ -22,7 +29,8 @@ public:
     // Extracts every entry into the destination folder (created when
     // missing). With overwrite false an existing file is left alone. False
     // for an archive without entries, an unreadable entry, or data that
-    // cannot be read or written completely, or one past the limits above.
+    // cannot be read or written completely, or one past the limits above
+    // (a package past them writes nothing).
     bool ExtractAll(const std::u16string& destination, bool overwrite);
     // True when nothing was open or the archive closed.
     bool Close();
@@ -34,3 +42,7 @@ private:
 // True when an entry name (with "/" or "\" as separators) stays inside the
 // destination: not empty, not absolute, no drive part, no ".." part, no NUL.
 bool IsSafeEntryName(std::u16string_view name);
+
+// True when an entry name's bytes and its folder depth (its non-empty
+// pieces) are within the limits above.
+bool IsBoundedEntryName(std::string_view rawName);

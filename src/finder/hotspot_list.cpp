@@ -12,51 +12,11 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "finder/code_page_text.h"
+#include "finder/hotspot_columns.h"
 #include "finder/large_pages.h"
 #include "finder/record_order.h"
 
 namespace {
-
-constexpr int kSkipColumn = -1;
-constexpr int kIdColumn = -2;
-constexpr int kEqaColumn = -3;
-
-// What each column of the file holds.
-constexpr std::array<int, 15> kColumns = {
-    kIdColumn,
-    static_cast<int>(HotspotField::LocationType),
-    static_cast<int>(HotspotField::LocationName),
-    static_cast<int>(HotspotField::StreetAddress),
-    static_cast<int>(HotspotField::AddressLine2),
-    static_cast<int>(HotspotField::Description),
-    static_cast<int>(HotspotField::LastUpdated),
-    static_cast<int>(HotspotField::AddressLine3),
-    kSkipColumn,
-    static_cast<int>(HotspotField::Ssids),
-    kEqaColumn,
-    static_cast<int>(HotspotField::Column11),
-    static_cast<int>(HotspotField::Operator),
-    static_cast<int>(HotspotField::Region),
-    static_cast<int>(HotspotField::Column14),
-};
-
-bool IsTrimmed(char c)
-{
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
-
-// The trimmed characters are ASCII and the code page keeps ASCII as it is,
-// so trimming the bytes before converting them gives the same text.
-std::string_view TrimBytes(const CsvField& field)
-{
-    const char* begin = field.data;
-    const char* end = field.data + field.length;
-    while (begin < end && IsTrimmed(*begin))
-        ++begin;
-    while (end > begin && IsTrimmed(end[-1]))
-        --end;
-    return {begin, static_cast<size_t>(end - begin)};
-}
 
 // Optional sign, then digits up to the first non-digit; clamped to 32 bits.
 int32_t ReadId(std::string_view text)

@@ -19,11 +19,6 @@
 #include "finder/text_arena.h"
 #include "http/clock.h"
 
-// Update's first half: fetches the service's list into "/data/hotspots.tmp"
-// when it is newer than stamp. Returns the server's stamp when it is, 0 when
-// it is not, -1 on failure.
-int64_t FetchHotspotList(const std::u16string& url, DateStamp stamp, IClock& clock);
-
 class CHotspotList {
 public:
     CHotspotList();
@@ -57,18 +52,9 @@ public:
     // on each record instead (it holds a zero character).
     bool FindSearchMatches(const CSearchPattern& pattern, std::vector<uint8_t>& hits) const;
 
-    // Fetches the service's list into "/data/hotspots.tmp" when it is newer
-    // than stamp, reads it into this list and keeps a copy as
-    // "/data/hotspots1.csv". Returns the new stamp (> 0) when the list was
-    // replaced, 0 when the server's list is not newer, -1 on failure (the
-    // list is then read again from its files if it had been cleared). The
-    // clock sleeps between the looks at the request.
+    // UpdateHotspotListFile (finder/list_download.h), then, when the list
+    // was replaced, the list read again from its files.
     int64_t Update(const std::u16string& url, DateStamp stamp, IClock& clock = SystemClock());
-    // Update's second half, after FetchHotspotList found serverStamp newer:
-    // reads "/data/hotspots.tmp" into this list and keeps it as
-    // "/data/hotspots1.csv". Returns serverStamp, or -1 when the file is no
-    // list or cannot be kept (the list is then loaded from its files).
-    int64_t InstallFetchedList(DateStamp serverStamp);
 
 private:
     static int OnCsvEvent(int event, const CsvField* field, void* context);

@@ -1,16 +1,20 @@
 #include "helper/helper_service.h"
 
-#include <thread>
-
 #include "base/text.h"
 #include "bus/helper_interface.h"
 #include "bus/helper_names.h"
+#include "content/content_manager.h"
+#include "finder/list_download.h"
 #include "helper/account_name.h"
 #include "helper/call_arguments.h"
 #include "helper/caller_check.h"
+#include "helper/caller_quota.h"
 #include "helper/local_operations.h"
 #include "helper/login_requests.h"
+#include "helper/work_pool.h"
 #include "platform/codepage.h"
+#include "platform/private_file.h"
+#include "session/answer_file.h"
 
 namespace {
 
@@ -66,6 +70,9 @@ CHelperService::CHelperService(CLocalOperations& operations, std::chrono::millis
 
 CHelperService::~CHelperService()
 {
+    // Work still queued answers over the bus, so the pool goes first.
+    pool_.reset();
+    check_.reset();
     if (ownerId_)
         g_bus_unown_name(ownerId_);
     if (bus_)
@@ -84,6 +91,8 @@ bool CHelperService::Run()
                                            const_cast<GDBusInterfaceInfo*>(&example_nuvella_connect_helper1_interface),
                                            &vtable, this, nullptr, nullptr))
         return false;
+    check_ = std::make_unique<CCallerCheck>(bus_);
+    pool_ = std::make_unique<CWorkPool>(kHelperWorkerThreads);
     loop_ = g_main_loop_new(nullptr, FALSE);
     ownerId_ = g_bus_own_name_on_connection(bus_, kHelperBusName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
                                             &CHelperService::OnNameAcquired, &CHelperService::OnNameLost, this,
@@ -96,8 +105,10 @@ void CHelperService::OnNameAcquired(GDBusConnection*, const gchar*, gpointer sel
 {
     auto* service = static_cast<CHelperService*>(self);
     service->nameAcquired_ = true;
-    // No log-in of this helper runs yet: any answer file is a leftover.
-    SweepAnswerFiles();
+    // No request of this helper runs yet: answer files and downloads are
+    // leftovers.
+    for (const char16_t* kind : {kAnswerFileKind, kDashboardDownloadKind, kListDownloadKind})
+        SweepPrivateDataFiles(kind);
     service->StartIdleTimer();
 }
 
@@ -109,7 +120,7 @@ void CHelperService::OnNameLost(GDBusConnection*, const gchar*, gpointer self)
         g_main_loop_quit(service->loop_);
 }
 
-void CHelperService::OnMethodCall(GDBusConnection* bus, const gchar* sender, const gchar*, const gchar*,
+void CHelperService::OnMethodCall(GDBusConnection*, const gchar* sender, const gchar*, const gchar*,
                                   const gchar* methodName, GVariant* parameters, GDBusMethodInvocation* invocation,
                                   gpointer self)
 {
@@ -121,31 +132,61 @@ void CHelperService::OnMethodCall(GDBusConnection* bus, const gchar* sender, con
                                                    problem.c_str());
         return;
     }
+    const std::string caller = sender ? sender : "";
+    if (!service->quota_.Take(caller)) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kHelperBusy,
+                                                   "Too many calls of this caller are waiting.");
+        return;
+    }
     service->StopIdleTimer();
-    ++service->running_;
-    std::string caller = sender ? sender : "";
-    g_object_ref(bus);
-    // polkit may wait for the user, and the work for the network.
-    std::thread([service, bus, caller, call, invocation] {
-        guint32 callerUid = 0;
-        if (!IsCallerAuthorized(bus, caller.c_str(), call->method, callerUid)) {
-            g_dbus_method_invocation_return_dbus_error(invocation, kHelperNotAuthorized,
-                                                       "The caller is not allowed to do this.");
-        } else {
-            call->callerAccount = AccountName(callerUid);
-            g_dbus_method_invocation_return_value(invocation, RunCall(service->operations_, *call));
-        }
-        g_object_unref(bus);
-        g_idle_add(&CHelperService::OnCallEnded, service);
-    }).detach();
+    service->check_->Check(caller, call->method, [service, caller, call, invocation](bool allowed, guint32 uid) {
+        service->Admit(caller, call, invocation, allowed, uid);
+    });
 }
 
-gboolean CHelperService::OnCallEnded(gpointer self)
+void CHelperService::Admit(const std::string& caller, std::shared_ptr<HelperCall> call,
+                           GDBusMethodInvocation* invocation, bool allowed, guint32 callerUid)
 {
-    auto* service = static_cast<CHelperService*>(self);
-    if (--service->running_ == 0)
-        service->StartIdleTimer();
-    return G_SOURCE_REMOVE;
+    if (!allowed) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kHelperNotAuthorized,
+                                                   "The caller is not allowed to do this.");
+        CallEnded(caller);
+        return;
+    }
+    const bool queued = pool_->Submit([this, caller, call, invocation, callerUid] {
+        try {
+            call->callerAccount = AccountName(callerUid);
+            g_dbus_method_invocation_return_value(invocation, RunCall(operations_, *call));
+        } catch (...) {
+            g_dbus_method_invocation_return_dbus_error(invocation, kHelperFailed,
+                                                       "The service could not complete the call.");
+        }
+        CallEnded(caller);
+    });
+    if (!queued) {
+        g_dbus_method_invocation_return_dbus_error(invocation, kHelperFailed,
+                                                   "The service cannot take the call now.");
+        CallEnded(caller);
+    }
+}
+
+void CHelperService::CallEnded(const std::string& caller)
+{
+    struct Ended {
+        CHelperService* service;
+        std::string caller;
+    };
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        [](gpointer data) -> gboolean {
+            auto* ended = static_cast<Ended*>(data);
+            CHelperService* service = ended->service;
+            service->quota_.Give(ended->caller);
+            if (service->quota_.Empty())
+                service->StartIdleTimer();
+            return G_SOURCE_REMOVE;
+        },
+        new Ended{this, caller}, [](gpointer data) { delete static_cast<Ended*>(data); });
 }
 
 void CHelperService::StartIdleTimer()
@@ -166,7 +207,7 @@ gboolean CHelperService::OnIdle(gpointer self)
 {
     auto* service = static_cast<CHelperService*>(self);
     service->idleSource_ = 0;
-    if (service->running_ > 0)
+    if (!service->quota_.Empty())
         return G_SOURCE_REMOVE;
     if (!service->draining_) {
         // The next call starts a new helper; those already sent still come here.

@@ -1,12 +1,27 @@
 #pragma once
-// The helper on the system bus: owns its name, decodes and checks each
-// call, runs it on a thread of its own so that a long download never holds
-// another caller, and ends once no call has come for a while.
+// The helper on the system bus: owns its name, decodes each call, asks
+// polkit about its caller without blocking, runs allowed work on a small
+// fixed pool of threads, and ends once no call has come for a while.
 #include <gio/gio.h>
 
 #include <chrono>
+#include <cstddef>
+#include <memory>
+#include <string>
 
+#include "helper/caller_quota.h"
+
+class CCallerCheck;
 class CLocalOperations;
+class CWorkPool;
+struct HelperCall;
+
+// A log-in, a content call, a list update and the secure network at once:
+// what one window asks at most, with no call waiting for another.
+inline constexpr std::size_t kHelperWorkerThreads = 4;
+// Calls one caller may have in the helper (asked about, queued or
+// running); more get an error at once.
+inline constexpr std::size_t kHelperCallsPerCaller = 8;
 
 class CHelperService {
 public:
@@ -26,8 +41,12 @@ private:
     static void OnNameAcquired(GDBusConnection* bus, const gchar* name, gpointer self);
     static void OnNameLost(GDBusConnection* bus, const gchar* name, gpointer self);
     static gboolean OnIdle(gpointer self);
-    static gboolean OnCallEnded(gpointer self);
 
+    // On the loop's thread, once polkit has answered.
+    void Admit(const std::string& caller, std::shared_ptr<HelperCall> call, GDBusMethodInvocation* invocation,
+               bool allowed, guint32 callerUid);
+    // From any thread: the caller's call has been answered.
+    void CallEnded(const std::string& caller);
     void StartIdleTimer();
     void StopIdleTimer();
 
@@ -37,8 +56,10 @@ private:
     GDBusConnection* bus_ = nullptr;
     guint ownerId_ = 0;
     guint idleSource_ = 0;
-    // Calls whose threads still run; touched on the loop's thread only.
-    int running_ = 0;
+    // Touched on the loop's thread only.
+    CCallerQuota quota_{kHelperCallsPerCaller};
+    std::unique_ptr<CCallerCheck> check_;
+    std::unique_ptr<CWorkPool> pool_;
     bool nameAcquired_ = false;
     bool draining_ = false;
 };

@@ -2,15 +2,19 @@
 
 #include <unistd.h>
 
-#include "content/content_manager.h"
-#include "base/text.h"
-#include "credentials/credential_store.h"
+#include "base/paths.h"
 #include "base/secret_text.h"
 #include "base/step_log.h"
-#include "finder/hotspot_list.h"
+#include "base/text.h"
+#include "content/content_manager.h"
+#include "credentials/credential_store.h"
+#include "finder/list_download.h"
 #include "helper/account_name.h"
+#include "helper/dashboard_links.h"
+#include "helper/link_form.h"
 #include "helper/login_requests.h"
 #include "http/request_log.h"
+#include "platform/private_file.h"
 #include "platform/protect_memory.h"
 #include "session/info_page.h"
 #include "session/login_hosts.h"
@@ -63,8 +67,17 @@ HelperReply CLocalOperations::InstallDashboard()
 
 bool CLocalOperations::UpdateDashboard()
 {
+    DashboardFetch fetch;
+    {
+        std::lock_guard lock(mutex_);
+        if (!content_.PlanDashboardUpdate(fetch))
+            return false;
+    }
+    if (!fetch.due)
+        return true;
+    content_.FetchDashboardPackage(fetch);
     std::lock_guard lock(mutex_);
-    return content_.UpdateDashboard();
+    return content_.ApplyDashboardPackage(fetch);
 }
 
 bool CLocalOperations::SaveConfig()
@@ -75,20 +88,32 @@ bool CLocalOperations::SaveConfig()
 
 int64_t CLocalOperations::UpdateHotspotList()
 {
-    std::lock_guard lock(mutex_);
-    CClientConfig* config = content_.GetConfig();
-    if (!config)
-        return -1;
-    CLocalStore& store = config->wifiFinderStore;
-    // The list is read here only to judge the download; the window reads
-    // the file anew.
-    CHotspotList list;
-    const int64_t result = list.Update(store.url, store.stamp, clock_);
-    if (result > 0) {
-        store.stamp = result;
-        content_.SaveConfig();
+    std::u16string url;
+    DateStamp stamp = 0;
+    {
+        std::lock_guard lock(mutex_);
+        const CClientConfig* config = content_.GetConfig();
+        if (!config)
+            return -1;
+        url = config->wifiFinderStore.url;
+        stamp = config->wifiFinderStore.stamp;
     }
-    return result;
+    CPrivateDownload download(kListDownloadKind);
+    const int64_t fetched = FetchHotspotList(url, stamp, clock_, download.Path());
+    // The judgement reads only the private file; the window reads the
+    // installed list anew.
+    if (fetched <= 0 || !IsHotspotListDownload(download.Path()))
+        return fetched <= 0 ? fetched : -1;
+    std::lock_guard lock(mutex_);
+    CLocalStore& store = content_.GetConfig()->wifiFinderStore;
+    // Another update installed this list, or a newer one, meanwhile.
+    if (store.stamp >= fetched)
+        return 0;
+    if (!InstallHotspotListDownload(download))
+        return -1;
+    store.stamp = fetched;
+    content_.SaveConfig();
+    return fetched;
 }
 
 bool CLocalOperations::WriteInfoPage(const WlanConnectionInfo& connection, std::string& localIp)
@@ -126,6 +151,13 @@ LoginAnswer CLocalOperations::LogIn(const std::u16string& apMac, const StopFlag&
         if (!ExpandLoginTemplate(provider->dashboard.ssoUrl, credentials, requestUrl, body))
             return NothingSent("automatic", LoginOutcome::NotStarted,
                                "the template of provider " + operatorId + " has no \"|\"");
+        // The password travels over TLS to a verified server, or not at all.
+        if (!IsHttpsUrl(requestUrl)) {
+            WipeString(body);
+            return NothingSent("automatic", LoginOutcome::NotStarted,
+                               "the single sign-on URL of provider " + operatorId + " is not https (host " +
+                                   HostOf(requestUrl) + ")");
+        }
         TellPosting("automatic", operatorId, requestUrl, credentials.user);
     }
     return PostAutomaticLogin(requestUrl, body, stop);
@@ -136,19 +168,27 @@ LoginAnswer CLocalOperations::LinkLogIn(const std::u16string& link, const std::u
     std::u16string requestUrl, body;
     {
         std::lock_guard lock(mutex_);
+        // The caller may be any program of the user at the screen: only a
+        // link of the pages this helper installed, to the https server of a
+        // configured provider's single sign-on, ever receives the account.
+        // What is posted is the page's link, not the caller's spelling of it.
+        const std::u16string linkForm = LinkForm(link);
+        const LoginCredentials noCredentials;
+        if (!ExpandLoginTemplate(linkForm, noCredentials, requestUrl, body) || !IsLogInAddress(content_, requestUrl)) {
+            return NothingSent("link", LoginOutcome::NotLoginLink,
+                               "the link's address is not the https single sign-on server of a configured provider "
+                               "(host " + HostOf(requestUrl) + ")");
+        }
+        if (!DashboardHoldsLink(ToUtf8(GetExeFolder() + u"/dashboard"), linkForm))
+            return NothingSent("link", LoginOutcome::NotLoginLink,
+                               "the link is not one of the installed dashboard's pages (host " + HostOf(requestUrl) +
+                                   ")");
         LoginCredentials credentials;
         LoadCredentials(credentials.user, credentials.password);
         credentials.apMac = apMac;
-        // Only the service's own log-in hosts ever see the user's credentials.
-        if (!ExpandLoginTemplate(link, credentials, requestUrl, body) || !IsLogInHost(content_, requestUrl)) {
-            WipeString(body);
-            return NothingSent("link", LoginOutcome::NotLoginLink,
-                               "the link is no log-in link of a configured provider (host " + HostOf(requestUrl) + ")");
-        }
-        if (credentials.user.empty() || credentials.password.empty()) {
-            WipeString(body);
+        if (credentials.user.empty() || credentials.password.empty())
             return NothingSent("link", LoginOutcome::NoCredentials, "no credentials stored");
-        }
+        ExpandLoginTemplate(linkForm, credentials, requestUrl, body);
         const CServiceProvider* provider = content_.FindProviderForUser(credentials.user);
         TellPosting("link", provider ? ToUtf8(provider->id) : std::string("(none for the user)"), requestUrl,
                     credentials.user);

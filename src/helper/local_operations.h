@@ -1,9 +1,9 @@
 #pragma once
 // The privileged operations done in this process: the helper's own work,
 // over its configuration, the machine store and the WLAN service. Calls may
-// come from several threads at once; log-ins hold the lock only while they
-// read the configuration and the credentials, not while they wait for the
-// portal.
+// come from several threads at once; no lock is held across the network:
+// log-ins hold it only while they read the configuration and the
+// credentials, downloads only while they plan and while they install.
 #include <mutex>
 
 #include "privileged/privileged_operations.h"

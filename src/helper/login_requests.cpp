@@ -1,10 +1,8 @@
 #include "helper/login_requests.h"
 
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
-#include "base/paths.h"
 #include "base/text.h"
 #include "base/secret_text.h"
 #include "base/step_log.h"
@@ -150,15 +148,4 @@ LoginAnswer PostLinkLogin(const std::u16string& requestUrl, std::u16string& body
     answer.redirect = response->GetRedirectUrl();
     post.Tell(LogLevel::Info, "link", "accepted, redirect to " + HostOf(answer.redirect), "accepted");
     return answer;
-}
-
-void SweepAnswerFiles()
-{
-    std::error_code error;
-    const std::filesystem::path data = ToUtf8(GetExeFolder() + u"/data");
-    for (const auto& entry : std::filesystem::directory_iterator(data, error)) {
-        const std::string name = entry.path().filename().string();
-        if (name.starts_with("sso-") && name.ends_with(".tmp"))
-            std::filesystem::remove(entry.path(), error);
-    }
 }

@@ -10,6 +10,3 @@
 LoginAnswer PostAutomaticLogin(const std::u16string& requestUrl, std::u16string& body, const StopFlag& stop);
 // The same for a link's log-in, whose answer names the address to open.
 LoginAnswer PostLinkLogin(const std::u16string& requestUrl, std::u16string& body, const StopFlag& stop);
-
-// Removes the answer files that a helper stopped during a log-in left.
-void SweepAnswerFiles();

@@ -53,3 +53,10 @@ bool HttpTarget::ParseTarget(std::u16string_view url)
         port = scheme == kHttps ? 443 : 80;
     return true;
 }
+
+bool IsHttpsUrl(std::u16string_view url)
+{
+    std::u16string scheme, host, path;
+    int32_t port = 0;
+    return SplitUrl(url, scheme, host, port, path) && EqualsNoCase(scheme, u"https") && !host.empty();
+}

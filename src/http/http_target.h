@@ -34,3 +34,7 @@ struct HttpTarget {
 // digits) and the path. False for an empty URL.
 bool SplitUrl(std::u16string_view url, std::u16string& scheme, std::u16string& host, int32_t& port,
               std::u16string& path);
+
+// True when the URL's scheme is https (any case) and it names a host: the
+// only kind of address credentials, tokens and pages travel to.
+bool IsHttpsUrl(std::u16string_view url);

@@ -1,6 +1,8 @@
 #include "platform/shell.h"
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -47,7 +49,7 @@ bool IsBrowserAddress(std::u16string_view address)
     return false;
 }
 
-bool OpenInDefaultBrowser(std::u16string_view address)
+bool OpenInDefaultBrowser(std::u16string_view address, std::function<void()> failed)
 {
     if (!IsBrowserAddress(address))
         return false;
@@ -62,17 +64,25 @@ bool OpenInDefaultBrowser(std::u16string_view address)
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&files, fd, "/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0);
     pid_t child = -1;
-    const int spawned = posix_spawnp(&child, program.c_str(), nullptr, &attributes, argv, environ);
+    const int spawned = posix_spawnp(&child, program.c_str(), &files, &attributes, argv, environ);
+    posix_spawn_file_actions_destroy(&files);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0)
         return false;
     // Reaped by a thread of its own: waiting for exactly this child leaves
     // every other child of the program alone, and the caller never waits.
-    std::thread([child] {
+    std::thread([child, failed = std::move(failed)] {
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
+        const bool opened = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!opened && failed)
+            failed();
     }).detach();
     return true;
 }

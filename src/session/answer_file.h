@@ -3,6 +3,9 @@
 // and the automatic log-in never read each other's answer.
 #include <string>
 
+// The answer files' kind of private data file.
+inline constexpr char16_t kAnswerFileKind[] = u"sso";
+
 // Makes a new, empty file "data/sso-XXXXXX.tmp" beside the program, readable
 // by its owner only; empty when none can be made.
 std::u16string CreateAnswerFile();

@@ -437,28 +437,30 @@ void COnlineSession::OnBeforeNavigate2(bool isTopLevel, const std::u16string& ur
     std::u16string scheme;
     if (!AddressScheme(url, scheme))
         return;
-    std::u16string address = url;
-    if (scheme != u"http" && scheme != u"https")
-        return;
-    if (!ssoToken.empty())
-        InsertToken(address, ssoToken);
+    // The token travels only inside TLS: a plain link keeps its placeholder.
     if (scheme == u"http") {
-        FollowPlainLink(isTopLevel, address, cancel);
+        FollowPlainLink(isTopLevel, url, cancel);
         return;
     }
+    if (scheme != u"https")
+        return;
 
     // Judged without the credentials, which stay in the helper: it judges
-    // the link again before anything is sent.
+    // the link again, as the page holds it, before anything is sent.
     const LoginCredentials noCredentials;
     std::u16string requestUrl, body;
-    if (!ExpandLoginTemplate(address, noCredentials, requestUrl, body) || !IsLogInHost(parts_.content, requestUrl)) {
+    if (!ExpandLoginTemplate(url, noCredentials, requestUrl, body) || !IsLogInAddress(parts_.content, requestUrl)) {
+        std::u16string address = url;
+        if (!ssoToken.empty())
+            InsertToken(address, ssoToken);
         FollowPlainLink(isTopLevel, address, cancel);
         return;
     }
     cancel = true;
     // The log-in waits for its answer after the navigation has been refused,
-    // from the event loop, with the window painting.
-    pendingLinkLogins_.push_back(std::move(address));
+    // from the event loop, with the window painting. The link goes as the
+    // engine gave it, so that the helper finds it on its page.
+    pendingLinkLogins_.push_back(url);
     parts_.window.Defer([this] { RunLinkLogins(); });
 }
 

@@ -107,7 +107,7 @@ private:
     CBackgroundLogin loginCall_;
     CRepeatGate logGate_;
 
-    // Log-in links waiting for their turn, with the token in place.
+    // Log-in links waiting for their turn, as the engine gave them.
     std::deque<std::u16string> pendingLinkLogins_;
     bool linkLoginRunning_ = false;
 };

@@ -40,9 +40,6 @@ public:
     virtual void Open(const std::u16string& address) = 0;
 };
 
-// The real shell: xdg-open, for http and https addresses only.
-IShell& SystemShell();
-
 // Holds a window's wait for as long as it lives.
 class WaitScope {
 public:

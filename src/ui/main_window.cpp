@@ -119,7 +119,7 @@ CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent, 
     IClock& clock = fakes.clock ? *fakes.clock : static_cast<IClock&>(paintingClock_);
     contentManager_->SetClock(&clock);
     session_ = std::make_unique<COnlineSession>(SessionParts{*this, timers_, browser_,
-                                                             fakes.shell ? *fakes.shell : SystemShell(), clock,
+                                                             fakes.shell ? *fakes.shell : desktopShell_, clock,
                                                              wlan_, *contentManager_, privileged_});
 }
 

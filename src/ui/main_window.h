@@ -15,6 +15,7 @@
 #include "session/session_window.h"
 #include "ui/main_window_layout.h"
 #include "bus/helper_client.h"
+#include "ui/desktop_shell.h"
 #include "ui/painting_clock.h"
 #include "ui/window_timers.h"
 #include "wlan/wlan_api.h"
@@ -158,6 +159,7 @@ private:
     QLabel* operatorLogo_ = nullptr;
     CWindowTimers timers_;
     CPaintingClock paintingClock_;
+    CDesktopShell desktopShell_{this};
     std::unique_ptr<CContentManager> contentManager_;
     CHelperClient helperClient_;
     IPrivilegedOperations& privileged_;

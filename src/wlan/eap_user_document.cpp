@@ -37,11 +37,19 @@ void AppendCharacterData(EapUserDocument& document, std::u16string_view value)
 
 }  // namespace
 
+std::u16string AnonymousOuterIdentity(std::u16string_view user)
+{
+    const std::size_t at = user.find(u'@');
+    const bool oneRealm =
+        at != std::u16string_view::npos && at + 1 < user.size() && user.find(u'@', at + 1) == std::u16string_view::npos;
+    return std::u16string(u"anonymous") + (oneRealm ? std::u16string(user.substr(at)) : std::u16string());
+}
+
 EapUserDocument BuildEapUserDocument(std::u16string_view user, std::u16string_view password)
 {
     EapUserDocument document;
     document += kHead;
-    AppendCharacterData(document, user);
+    AppendCharacterData(document, AnonymousOuterIdentity(user));
     document += kBeforeUsername;
     AppendCharacterData(document, user);
     document += kBeforePassword;

@@ -10,6 +10,14 @@
 // Every block it frees is wiped: the document holds the password.
 using EapUserDocument = SecretText;
 
-// The user name goes into the PEAP routing identity and the MSCHAPv2 user
-// name, the password into the MSCHAPv2 password; both as character data.
+// The user name (as sent, encoded or not) goes into the MSCHAPv2 user name
+// and the password into the MSCHAPv2 password, both as character data; the
+// PEAP routing identity, sent in the clear before the tunnel is up and the
+// server checked, carries only the realm (AnonymousOuterIdentity).
 EapUserDocument BuildEapUserDocument(std::u16string_view user, std::u16string_view password);
+
+// "anonymous@" and the realm of the user name when it has exactly one "@"
+// with a realm after it, else "anonymous". An oakcell name with two "@" has
+// no realm to its encoder, and its cipher text follows the last "@": none
+// of that may go in the clear.
+std::u16string AnonymousOuterIdentity(std::u16string_view user);

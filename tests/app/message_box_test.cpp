@@ -20,7 +20,7 @@ TEST(MessageBoxes, CaptionAndTextComeFromTheTable)
 TEST(MessageBoxes, UnknownIdsGiveEmptyTexts)
 {
     MessageRecorder recorder;
-    ShowResourceMessage(nullptr, 99, 121, MB_OK);
+    ShowResourceMessage(nullptr, 99, 122, MB_OK);
     EXPECT_EQ(recorder.messages.at(0).caption, u"");
     EXPECT_EQ(recorder.messages.at(0).text, u"");
 }

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "base/paths.h"
+#include "base/text.h"
+#include "helper/dashboard_links.h"
+#include "helper/link_form.h"
 #include "session/dashboard_pages.h"
 #include "support/installation.h"
 #include "support/local_privileged.h"
@@ -200,6 +203,43 @@ TEST_F(BrowserControlTest, LogInTemplateLinkIsReportedAsWritten)
     Click("template");
     ASSERT_TRUE(QTest::qWaitFor([&] { return sink.Saw(u"keep=a%26b", true); }, kLoadTimeoutMs));
     EXPECT_EQ(sink.navigations.back().url, u"https://portal.invalid/login|user=<%USER%>&pwd=<%PWD%>&keep=a%26b");
+}
+
+// The helper finds every template link the engine hands over on the page
+// that holds it: the shipped pages' links, and links spelled in ways the
+// engine escapes or rewrites.
+TEST_F(BrowserControlTest, TemplateLinksAsHandedOverAreFoundOnTheirPages)
+{
+    pages.Write("spellings.htm",
+                "<html><head><meta charset='windows-1252'></head><body>"
+                "<a href='HTTPS://Portal.Example:443/sso/link|user=&lt;%USER%&gt;&amp;pwd=&lt;%PWD%&gt;'>a</a>"
+                "<a href='https://portal.example/sso/./x/../link|u=&lt;%USER%&gt; &quot;x&quot; `{^}` %41'>b</a>"
+                "<a href='https://portal.example/sso/caf\xe9|u=&lt;%USER%&gt;&amp;t=%26'>c</a>"
+                "</body></html>");
+    const std::string shipped = std::string(NVX_SOURCE_DIR) + "/resources/dashboard";
+    const struct {
+        std::u16string page;
+        std::string dashboard;
+        size_t templateLinks;
+    } cases[] = {
+        {u"file://" + FromUtf8(shipped) + u"/html/links.htm", shipped, 1},
+        {u"file://" + FromUtf8(shipped) + u"/html/partners.htm", shipped, 1},
+        {Url("spellings.htm"), pages.Path().string(), 3},
+    };
+    sink.cancelIf = [](const std::u16string& url) { return url.starts_with(u"https:") || url.starts_with(u"http:"); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.page));
+        QSignalSpy loaded(control.get(), &QWebEngineView::loadFinished);
+        control->Navigate2(c.page);
+        ASSERT_TRUE(loaded.wait(kLoadTimeoutMs));
+        sink.navigations.clear();
+        control->page()->runJavaScript(
+            "document.querySelectorAll('a').forEach(function(a){ if (a.href.indexOf('|') >= 0 || "
+            "a.href.indexOf('%7C') >= 0) a.click(); })");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sink.navigations.size() >= c.templateLinks; }, kLoadTimeoutMs));
+        for (const Navigation& navigation : sink.navigations)
+            EXPECT_TRUE(DashboardHoldsLink(c.dashboard, LinkForm(navigation.url))) << ToUtf8(navigation.url);
+    }
 }
 
 // Links meant for a new window pass BeforeNavigate2 as top-level

@@ -10,8 +10,12 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +26,7 @@
 #include "bus/helper_client.h"
 #include "bus/helper_names.h"
 #include "credentials/credential_store.h"
+#include "helper/helper_service.h"
 #include "platform/wlan/interface_guid.h"
 #include "support/child_process.h"
 #include "support/private_system_bus.h"
@@ -96,6 +101,99 @@ guint32 HelperPid()
     g_object_unref(bus);
     return pid;
 }
+
+// The threads of a process; 0 when it cannot be read.
+int ThreadsOf(guint32 pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with("Threads:"))
+            return std::stoi(line.substr(8));
+    return 0;
+}
+
+// Calls sent without waiting, each caller a connection of its own, their
+// answers (the reply's type or the error's name) counted as they come.
+class CallFlood {
+public:
+    CallFlood() : context_(g_main_context_new()) { g_main_context_push_thread_default(context_); }
+    ~CallFlood()
+    {
+        for (GDBusConnection* caller : callers_) {
+            g_dbus_connection_close_sync(caller, nullptr, nullptr);
+            g_object_unref(caller);
+        }
+        // Answers still on their way land in a context nobody reads.
+        while (g_main_context_iteration(context_, FALSE)) {
+        }
+        g_main_context_pop_thread_default(context_);
+        g_main_context_unref(context_);
+    }
+    CallFlood(const CallFlood&) = delete;
+    CallFlood& operator=(const CallFlood&) = delete;
+
+    bool AddCallers(int count)
+    {
+        gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
+        for (int i = 0; address && i < count; ++i) {
+            GDBusConnection* caller = g_dbus_connection_new_for_address_sync(
+                address,
+                GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                     G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, nullptr, nullptr);
+            if (!caller)
+                break;
+            g_dbus_connection_set_exit_on_close(caller, FALSE);
+            callers_.push_back(caller);
+        }
+        g_free(address);
+        return callers_.size() == std::size_t(count);
+    }
+    // Sends the call from every caller, each the given number of times.
+    void Send(const char* method, int perCaller)
+    {
+        for (GDBusConnection* caller : callers_)
+            for (int i = 0; i < perCaller; ++i) {
+                ++sent_;
+                g_dbus_connection_call(caller, kHelperBusName, kHelperObjectPath, kHelperInterface, method, nullptr,
+                                       nullptr, G_DBUS_CALL_FLAGS_NONE, 60000, nullptr, &CallFlood::OnAnswer, this);
+            }
+    }
+    // Takes the answers that have come.
+    void Dispatch()
+    {
+        while (g_main_context_iteration(context_, FALSE)) {
+        }
+    }
+    bool AllAnswered() const { return answered_ == sent_; }
+    const std::map<std::string, int>& Answers() const { return answers_; }
+
+private:
+    static void OnAnswer(GObject* source, GAsyncResult* result, gpointer self)
+    {
+        auto* flood = static_cast<CallFlood*>(self);
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+        std::string answer = "reply";
+        if (reply) {
+            g_variant_unref(reply);
+        } else {
+            gchar* name = g_dbus_error_get_remote_error(error);
+            answer = name ? name : error->message;
+            g_free(name);
+            g_error_free(error);
+        }
+        ++flood->answers_[answer];
+        ++flood->answered_;
+    }
+
+    GMainContext* context_;
+    std::vector<GDBusConnection*> callers_;
+    int sent_ = 0;
+    int answered_ = 0;
+    std::map<std::string, int> answers_;
+};
 
 class HelperBusTest : public ::testing::Test {
 protected:
@@ -247,6 +345,23 @@ TEST_F(HelperBusTest, ALinkToAnotherHostOrOverHttpIsRefusedWithNothingSent)
     EXPECT_THAT(Requests(), Not(HasSubstr("/sso/")));
 }
 
+TEST_F(HelperBusTest, PlainHttpSingleSignOnPackageAndListAreRefusedWithNothingSent)
+{
+    Build();
+    parts.ConfigureOverPlainHttp();
+    StartBusWithActivation();
+
+    // As the window shows them: 117 for the log-in, nothing for the
+    // dashboard, 115 for the list.
+    EXPECT_EQ(client->LogIn(kBssid, keepGoing).outcome, LoginOutcome::NotStarted);
+    EXPECT_FALSE(client->UpdateDashboard());
+    EXPECT_EQ(client->UpdateHotspotList(), -1);
+    EXPECT_EQ(Requests(), "");
+    EXPECT_FALSE(fs::exists(Installation() / "data/dblocal.zip"));
+    for (const auto& entry : fs::directory_iterator(Installation() / "data"))
+        EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr("-"))) << "a private download was left";
+}
+
 TEST_F(HelperBusTest, OversizedAndMalformedArgumentsGetErrorsAndTheHelperGoesOn)
 {
     Build();
@@ -294,6 +409,58 @@ TEST_F(HelperBusTest, OversizedAndMalformedArgumentsGetErrorsAndTheHelperGoesOn)
     EXPECT_FALSE(fs::exists(Installation() / "dashboard"));
     std::u16string user;
     EXPECT_TRUE(client->GetStoredUser(user)) << "the helper answers after them all";
+}
+
+TEST_F(HelperBusTest, ALogInAnswersWhileADownloadIsStalled)
+{
+    struct Case {
+        const char* method;
+        const char* endpoint;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"UpdateHotspotList", "hotspots", "(int64 -1,)"},
+        {"UpdateDashboard", "dashboard", "(false,)"},
+    };
+    const auto downloading = [this] {
+        for (const auto& entry : fs::directory_iterator(Installation() / "data"))
+            if (entry.path().filename().string().find('-') != std::string::npos)
+                return true;
+        return false;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.method);
+        // An idle time far shorter than the stall: work in the helper
+        // keeps it from ending.
+        Build("helperIdleTime=100\n");
+        StartBusWithActivation();
+        ASSERT_TRUE(parts.simulator.Set(c.endpoint, "delay=60000"));
+        RawAnswer download;
+        std::jthread stalled([&] { download = RawCall(c.method, nullptr); });
+        // The download's private file is made just before the request.
+        ASSERT_TRUE(WaitFor(downloading));
+        std::this_thread::sleep_for(200ms);
+
+        const guint32 helperPid = HelperPid();
+        const auto start = std::chrono::steady_clock::now();
+        const LoginAnswer login = client->LogIn(kBssid, keepGoing);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(HelperPid(), helperPid) << "the helper ended while a download ran";
+        EXPECT_EQ(login.outcome, LoginOutcome::Accepted);
+        // A post to a portal on loopback takes milliseconds; the stalled
+        // download would hold it for its whole budget of about 31 s.
+        EXPECT_LT(took, 5s);
+
+        // The download fails once its server is gone, and leaves no file.
+        parts.simulator.Stop();
+        stalled.join();
+        EXPECT_EQ(download.text, c.reply);
+        EXPECT_FALSE(downloading()) << "a private file was left";
+        client.reset();
+        bus.reset();
+        parts.Clear();
+        client = std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+    }
 }
 
 TEST_F(HelperBusTest, TheHelperEndsWhenIdleAndTheNextCallStartsItAgain)
@@ -366,6 +533,112 @@ protected:
     std::unique_ptr<PolkitPeer> polkit;
     ChildProcess process;
 };
+
+TEST_F(HelperOfAnotherUserTest, AFloodOfRefusedCallsHoldsFewThreadsAndOthersAreAnsweredAtOnce)
+{
+    Build();
+    StartHelperAsAnotherUser({kLoginAction});
+    client = std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+    const guint32 pid = HelperPid();
+    std::u16string user;
+    ASSERT_TRUE(client->GetStoredUser(user));
+    const int threadsBefore = ThreadsOf(pid);
+
+    // 640 calls polkit refuses, from 40 callers of 16 calls each (twice
+    // what one caller may have in the helper): content, which polkit
+    // answers at once, and the secure network, which may ask for a password.
+    CallFlood flood;
+    ASSERT_TRUE(flood.AddCallers(40));
+    flood.Send("InstallDashboard", int(kHelperCallsPerCaller));
+    flood.Send("RemoveSecureNetwork", int(kHelperCallsPerCaller));
+
+    // An allowed call during the flood.
+    RawAnswer allowedAnswer;
+    std::chrono::steady_clock::duration allowedTook{};
+    std::thread allowed([&] {
+        const auto start = std::chrono::steady_clock::now();
+        allowedAnswer = RawCall("GetStoredUser", nullptr);
+        allowedTook = std::chrono::steady_clock::now() - start;
+    });
+    int mostThreads = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        flood.Dispatch();
+        mostThreads = std::max(mostThreads, ThreadsOf(pid));
+        return flood.AllAnswered();
+    }));
+    allowed.join();
+
+    EXPECT_TRUE(allowedAnswer.replied) << allowedAnswer.text;
+    EXPECT_THAT(allowedAnswer.text, HasSubstr(kSessionUser));
+    EXPECT_LT(allowedTook, 5s);
+    EXPECT_LE(mostThreads, int(kHelperWorkerThreads) + 4) << "threads before the flood: " << threadsBefore;
+    // Each refused, by polkit or, past its share, at once.
+    int refused = 0;
+    for (const auto& [answer, count] : flood.Answers()) {
+        EXPECT_THAT(answer, ::testing::AnyOf(kHelperNotAuthorized, kHelperBusy));
+        refused += count;
+    }
+    EXPECT_EQ(refused, 640);
+    // Nothing of the refused calls ran.
+    EXPECT_TRUE(client->GetStoredUser(user));
+    EXPECT_FALSE(fs::exists(Installation() / "dashboard"));
+}
+
+// The shipped pages, their portal's address turned into the simulator's,
+// as the installed dashboard holds them.
+void InstallShippedPages(const fs::path& dashboard, const std::string& portal)
+{
+    for (const char* page : {"links.htm", "partners.htm"}) {
+        std::ifstream in(fs::path(NVX_SOURCE_DIR) / "resources/dashboard/html" / page, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ReplaceAll(text, "https://portal.nuvella.example", portal);
+        fs::create_directories(dashboard / "html");
+        std::ofstream(dashboard / "html" / page, std::ios::binary) << text;
+    }
+}
+
+TEST_F(HelperOfAnotherUserTest, OnlyTheInstalledPagesLinksLogInAndOnlyToTheirServer)
+{
+    Build();
+    const std::string portal = "https://localhost:" + std::to_string(parts.simulator.HttpsPort());
+    InstallShippedPages(Installation() / "dashboard", portal);
+    StartHelperAsAnotherUser({kLoginAction});
+    client = std::make_unique<CHelperClient>([] { std::this_thread::sleep_for(1ms); });
+
+    // Every template link of the shipped pages, as written there and as
+    // the engine hands it over (escaped), logs in.
+    const std::vector<std::string> genuine = {
+        portal + "/sso/link|user=<%USER%>&pwd=<%PWD%>",
+        portal + "/sso/link|user=<%USER%>&pwd=<%PWD%>&to=partners",
+        portal + "/sso/link%7Cuser=%3C%USER%%3E&pwd=%3C%PWD%%3E&to=partners",
+    };
+    for (const std::string& link : genuine) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(parts.simulator.Reset());
+        const LoginAnswer answer = client->LinkLogIn(FromUtf8(link), kBssid, keepGoing);
+        EXPECT_EQ(answer.outcome, LoginOutcome::Accepted);
+        EXPECT_THAT(ToUtf8(answer.redirect), HasSubstr("/portal/"));
+        EXPECT_THAT(Requests(), HasSubstr("POST /sso/link\tuser=" + std::string(kSessionUser)));
+    }
+
+    // A caller's own path, port or body reaches no server.
+    const std::string otherPort = "https://localhost:" + std::to_string(parts.simulator.HttpPort());
+    const std::vector<std::string> forged = {
+        portal + "/whatever|p=<%PWD%>",
+        otherPort + "/sso/link|user=<%USER%>&pwd=<%PWD%>",
+        portal + "/sso/link|comment=<%USER%>:<%PWD%>",
+        portal + "/sso/link|user=<%USER%>&pwd=<%PWD%>&copy=<%PWD%>",
+        portal + "/sso/link/../steal|user=<%USER%>&pwd=<%PWD%>",
+        parts.simulator.HttpUrl("/sso/link") + "|user=<%USER%>&pwd=<%PWD%>",
+        "https://127.0.0.1:" + std::to_string(parts.simulator.HttpsPort()) + "/sso/link|user=<%USER%>&pwd=<%PWD%>",
+    };
+    for (const std::string& link : forged) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(parts.simulator.Reset());
+        EXPECT_EQ(client->LinkLogIn(FromUtf8(link), kBssid, keepGoing).outcome, LoginOutcome::NotLoginLink);
+        EXPECT_EQ(Requests(), "");
+    }
+}
 
 TEST_F(HelperOfAnotherUserTest, EachActionRunsOnlyWhenPolkitAllowsIt)
 {

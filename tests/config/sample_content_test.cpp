@@ -113,10 +113,25 @@ TEST(SampleContent, DashboardPagesHoldWhatTheProgramUses)
     EXPECT_NE(ReadWholeFile(kDashboard / "html/online.htm").find("You are online"), std::string::npos);
 
     const std::string links = ReadWholeFile(kDashboard / "html/links.htm");
-    EXPECT_NE(links.find("href=\"http://www.nuvella.example/news?t=<%TOKEN%>\""), std::string::npos);
+    EXPECT_NE(links.find("href=\"https://www.nuvella.example/news?t=<%TOKEN%>\""), std::string::npos);
     EXPECT_TRUE(std::regex_search(links, std::regex("href=\"https://[^\"|]+\\|[^\"]*<%USER%>[^\"]*<%PWD%>")));
     EXPECT_TRUE(std::regex_search(links, std::regex("href=\"https://[^\"|<]+\"")));  // a plain https link
     EXPECT_TRUE(std::regex_search(ReadWholeFile(kDashboard / "html/frame.htm"), std::regex("<iframe[^>]+src=")));
+}
+
+// The token goes only into https links: no shipped page holds a plain one.
+TEST(SampleContent, EveryTokenLinkIsHttps)
+{
+    int tokenLinks = 0;
+    const std::regex tokenLink("href=\"([a-zA-Z]+):[^\"]*<%TOKEN%>");
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kDashboard)) {
+        const std::string page = ReadWholeFile(entry.path());
+        for (auto it = std::sregex_iterator(page.begin(), page.end(), tokenLink); it != std::sregex_iterator(); ++it) {
+            EXPECT_EQ((*it)[1].str(), "https") << entry.path();
+            ++tokenLinks;
+        }
+    }
+    EXPECT_EQ(tokenLinks, 3);
 }
 
 TEST(SampleContent, DashboardLocalLinksResolveAndNamesStayAscii)

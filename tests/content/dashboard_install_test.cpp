@@ -1,6 +1,10 @@
 // InstallDashboard over a real test installation and its shipped package.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -129,6 +133,39 @@ TEST_F(DashboardInstallTest, HostileEntriesOfThePackageStayInside)
     ExpectShippedDashboard();
     EXPECT_NE(install.Read("data/config.xml"), "overwritten");
     EXPECT_FALSE(fs::is_symlink(install.Path() / "dashboard/html"));
+}
+
+// What a package 30,000 folders deep left, applied and recorded by an
+// earlier version: the next rebuild deletes the tree, forgets the package,
+// which no longer applies, and lays out the shipped pages. The tree here is
+// 5,000 deep, past what a path can name and what a process may hold open.
+TEST_F(DashboardInstallTest, ADeepPackageIsRefusedAndTheNextRebuildWorks)
+{
+    ASSERT_TRUE(manager.LoadConfig());
+    ASSERT_TRUE(manager.InstallDashboard());
+    std::string deepName;
+    for (int level = 0; level < 30000; ++level)
+        deepName += "d/";
+    WriteZip(install.Path() / "data/dblocal.zip", {ZipEntry::File(deepName.substr(0, 60000) + "x.htm", "deep")});
+    ASSERT_TRUE(SaveFileDigestOf(install.Wide() + kDownloadedPackage, install.Wide() + kAppliedPackageRecord));
+    int fd = ::open((install.Path() / "dashboard").c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < 5000; ++level) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+    }
+    ::close(fd);
+    manager.FindProvider(u"nuvella")->dashboard.store.stamp = 20240101000000;
+
+    ASSERT_TRUE(manager.InstallDashboard());
+    ExpectShippedDashboard();
+    EXPECT_FALSE(fs::exists(install.Path() / "dashboard/d"));
+    EXPECT_FALSE(fs::exists(install.Path() / "data/dblocal.dat"));
+    EXPECT_EQ(manager.FindProvider(u"nuvella")->dashboard.store.stamp, 0);
+    // And the one after it changes nothing.
+    EXPECT_TRUE(manager.InstallDashboard());
+    ExpectShippedDashboard();
 }
 
 }  // namespace

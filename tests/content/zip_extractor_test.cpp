@@ -1,6 +1,10 @@
 // Zip extraction and the folder operations, over real archives and files.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -279,6 +283,61 @@ TEST(FolderOpsTest, DeleteFolderTreeRemovesLinksButNotWhatTheyLeadTo)
     EXPECT_TRUE(DeleteFolderTree(Wide(folder.Path() / "dashboard") + u"/"));
     EXPECT_FALSE(fs::is_symlink(folder.Path() / "dashboard"));
     EXPECT_EQ(ReadWholeFile(folder.Path() / "outside/keep.htm"), "keep");
+}
+
+// A name deeper or longer than a package may hold refuses the whole
+// package, as a broken one is: nothing of it is written.
+TEST_F(ZipExtractorTest, DeepOrLongNamesRefuseThePackageWhole)
+{
+    std::string deepest, tooDeep;
+    for (int level = 0; level < 31; ++level)
+        deepest += "d/";
+    tooDeep = deepest + "d/";
+    const struct {
+        const char* what;
+        std::string name;
+        bool extracted;
+    } cases[] = {
+        {"32 levels", deepest + "page.htm", true},
+        {"33 levels", tooDeep + "page.htm", false},
+        {"33 levels with empty pieces and backslashes", "d//d\\" + deepest.substr(4) + "d/page.htm", false},
+        {"a folder entry 33 levels deep", tooDeep + "d/", false},
+        {"1024 bytes", std::string(1015, 'n') + "/page.htm", true},
+        {"1025 bytes", std::string(1016, 'n') + "/page.htm", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dest);
+        EXPECT_EQ(Extract({ZipEntry::File("first.htm", "first"), ZipEntry::File(c.name, "deep")}), c.extracted);
+        EXPECT_EQ(fs::exists(dest / "first.htm"), c.extracted);
+    }
+}
+
+// A tree far deeper than any path can name, as a package an earlier
+// version took could leave.
+void MakeDeepTree(const fs::path& top, int levels)
+{
+    fs::create_directories(top);
+    int fd = ::open(top.c_str(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < levels; ++level) {
+        ASSERT_EQ(::mkdirat(fd, "d", 0755), 0);
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = next;
+        ASSERT_GE(fd, 0);
+    }
+    const int file = ::openat(fd, "page.htm", O_WRONLY | O_CREAT, 0644);
+    ::close(file);
+    ::close(fd);
+}
+
+TEST(FolderOpsTest, DeleteFolderTreeRemovesATreeOfAnyDepth)
+{
+    TempFolder folder;
+    MakeDeepTree(folder.Path() / "tree", 5000);  // past PATH_MAX and the descriptor limit
+    folder.Write("tree/a.htm", "a");
+    EXPECT_TRUE(DeleteFolderTree(Wide(folder.Path() / "tree")));
+    EXPECT_FALSE(fs::exists(folder.Path() / "tree"));
 }
 
 }  // namespace

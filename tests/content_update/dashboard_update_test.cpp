@@ -30,13 +30,14 @@ protected:
                  const std::string& path = "/dashboard/package")
     {
         TestConfigOptions options;
-        options.dashboardUrl = simulator.HttpUrl(path);
+        options.dashboardUrl = simulator.HttpsUrl(path);
         options.dashboardStamp = stamp;
         options.dashboardSyncStamp = syncStamp;
         options.dashboardUpdateInterval = interval;
         manager.reset();
         installation.reset();  // its end points the program path away
         installation = std::make_unique<TestInstallation>(options);
+        installation->Write("settings.ini", "caBundle=" + simulator.CaFile() + "\n");
         manager = std::make_unique<CContentManager>();
         ASSERT_TRUE(manager->LoadConfig());
         ASSERT_TRUE(manager->InstallDashboard());
@@ -196,7 +197,8 @@ TEST_F(DashboardUpdateTest, DownloadsThatCannotSetTheStampOnlyMoveTheSyncStamp)
         EXPECT_TRUE(manager->UpdateDashboard());
         EXPECT_EQ(Store().stamp, kOlderPackage);
         EXPECT_EQ(Store().syncStamp, 20240102100000);
-        EXPECT_TRUE(Exists("data/dblocal.zip"));
+        // A refused download is not kept.
+        EXPECT_EQ(Exists("data/dblocal.zip"), c.laidOver);
         EXPECT_EQ(Exists("dashboard/html/whatsnew.htm"), c.laidOver);
         EXPECT_TRUE(CheckDashboardDigest());
     }

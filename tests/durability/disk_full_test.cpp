@@ -40,6 +40,7 @@ protected:
     void Install(const TestConfigOptions& options = {})
     {
         installation = std::make_unique<TestInstallation>(options);
+        installation->Write("settings.ini", "caBundle=" + simulator.CaFile() + "\n");
         manager = std::make_unique<CContentManager>();
         ASSERT_TRUE(manager->LoadConfig());
         manager->SetClock(&clock);
@@ -86,7 +87,7 @@ TEST_F(DiskFullTest, DashboardUpdateFailsAndTheDashboardStaysAsItWas)
 {
     ASSERT_TRUE(simulator.Set("dashboard", "version=new"));
     TestConfigOptions options;
-    options.dashboardUrl = simulator.HttpUrl("/dashboard/package");
+    options.dashboardUrl = simulator.HttpsUrl("/dashboard/package");
     options.dashboardStamp = kOlderPackage;
     Install(options);
     ASSERT_TRUE(manager->InstallDashboard());
@@ -111,7 +112,7 @@ TEST_F(DiskFullTest, ListUpdateFailsAndTheListStays)
     ASSERT_GT(shipped, 0u);
     disk.Fill(0);
 
-    EXPECT_EQ(list.Update(FromUtf8(simulator.HttpUrl("/hotspots/list.csv")), 20231231000000, clock), -1);
+    EXPECT_EQ(list.Update(FromUtf8(simulator.HttpsUrl("/hotspots/list.csv")), 20231231000000, clock), -1);
     EXPECT_FALSE(Exists("data/hotspots1.csv"));
     EXPECT_EQ(list.Records().size(), shipped);
 }

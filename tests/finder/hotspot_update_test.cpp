@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "base/string_table.h"
 #include "base/text.h"
 #include "content/content_manager.h"
 #include "finder/hotspot_list.h"
+#include "finder/list_download.h"
+#include "finder/list_check.h"
 #include "finder/update_command.h"
 #include "hotspot_rows.h"
 #include "support/local_privileged.h"
 #include "support/fake_clock.h"
 #include "support/installation.h"
 #include "support/service_simulator.h"
+#include "support/temp_folder.h"
 
 #ifdef NVX_SERVICE_SIMULATOR
 
@@ -31,7 +37,8 @@ protected:
         if (!listFile.empty())
             arguments = {"--hotspots", (installation.Path() / listFile).string()};
         ASSERT_TRUE(service.Start(NVX_SERVICE_SIMULATOR, arguments));
-        url = FromUtf8(service.HttpUrl("/hotspots/list.csv"));
+        url = FromUtf8(service.HttpsUrl("/hotspots/list.csv"));
+        installation.Write("settings.ini", "caBundle=" + service.CaFile() + "\n");
     }
 
     int64_t Update(DateStamp stamp)
@@ -43,6 +50,14 @@ protected:
     HotspotUpdateTest() { clock.realSleep = std::chrono::milliseconds(20); }
 
     bool Exists(const char* relative) const { return fs::exists(installation.Path() / relative); }
+    // A download's private file is left in "data".
+    bool DownloadLeft() const
+    {
+        for (const auto& entry : fs::directory_iterator(installation.Path() / "data"))
+            if (entry.path().filename().string().starts_with("hotspots-"))
+                return true;
+        return false;
+    }
 
     TestInstallation installation;
     ServiceSimulator service;
@@ -56,7 +71,7 @@ TEST_F(HotspotUpdateTest, EqualStampDownloadsNothing)
     StartService();
     list.Load();
     EXPECT_EQ(Update(kServedStamp), 0);
-    EXPECT_FALSE(Exists("data/hotspots.tmp"));
+    EXPECT_FALSE(DownloadLeft());
     EXPECT_FALSE(Exists("data/hotspots1.csv"));
     EXPECT_EQ(list.Records().size(), 2u);  // the installed list, untouched
 }
@@ -68,7 +83,9 @@ TEST_F(HotspotUpdateTest, OneSecondNewerReplacesTheList)
     list.Load();
     EXPECT_EQ(Update(kServedStamp), kServedStamp + 1);
     EXPECT_EQ(list.Records().size(), 3u);
-    EXPECT_EQ(installation.Read("data/hotspots1.csv"), installation.Read("data/hotspots.tmp"));
+    // The checked download became the updated list; none stays behind.
+    EXPECT_TRUE(Exists("data/hotspots1.csv"));
+    EXPECT_FALSE(DownloadLeft());
     EXPECT_FALSE(Exists("data/hotspots1.csv.part"));
 
     // The next opening reads the same list.
@@ -82,6 +99,97 @@ TEST_F(HotspotUpdateTest, NoStampYetInstallsTheServedList)
     StartService();
     EXPECT_EQ(Update(0), kServedStamp);
     EXPECT_TRUE(Exists("data/hotspots1.csv"));
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// The process's peak resident memory so far, in bytes.
+uint64_t PeakMemory()
+{
+    rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+// Writes a list of the given size in complete records, a row at a time,
+// so that the test itself never holds it.
+void WriteListOfSize(const fs::path& path, size_t bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    std::string row = "Id,Type,Name,Street,Line2,Description,Updated,Line3,X,SSID,EQA,C11,Operator,Region,C14\r\n";
+    for (size_t id = 1, written = 0; written < bytes; ++id) {
+        out << row;
+        written += row.size();
+        row = std::to_string(id) + ",Cafe,Cafe " + std::to_string(id) +
+              ",1 Main Street,,Coffee,2024-01-01,,,Davidudi,TRUE,,Nuvella,North,\r\n";
+    }
+}
+
+// The helper's side judges a list while it streams: a list near the cap
+// is taken and one past it refused, and neither takes memory of its size.
+TEST_F(HotspotUpdateTest, ListsAreJudgedInBoundedMemoryAndTheCapHolds)
+{
+    const struct {
+        const char* what;
+        size_t bytes;
+        bool taken;
+    } cases[] = {
+        {"30 MiB, under the cap", size_t{30} << 20, true},
+        {"40 MiB, over the cap", size_t{40} << 20, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteListOfSize(installation.Path() / "served.csv", c.bytes);
+        StartService("served.csv");
+        fs::remove(installation.Path() / "data/hotspots1.csv");
+        const uint64_t before = PeakMemory();
+        const int64_t result = UpdateHotspotListFile(url, 0, clock);
+        const uint64_t grown = PeakMemory() - before;
+        EXPECT_EQ(result > 0, c.taken);
+        EXPECT_EQ(Exists("data/hotspots1.csv"), c.taken);
+        EXPECT_FALSE(DownloadLeft());
+        // The read holds one part of a MiB; nothing near the list's size.
+        // The address sanitizer keeps freed memory back, so it is not
+        // measured there.
+        if (!kAddressSanitizer) {
+            EXPECT_LT(grown, uint64_t{8} << 20) << "the peak grew by " << grown << " bytes";
+        }
+        service.Stop();
+    }
+}
+
+// What counts as a list: one complete record after the header, read
+// through to the end.
+TEST(IsHotspotListFile, OneCompleteRecordAndNoFieldTooLong)
+{
+    const std::string header = "Id,Type,Name,Street,Line2,Description,Updated,Line3,X,SSID,EQA,C11,Operator,Region,C14\r\n";
+    const std::string record = "1,Cafe,Cafe Central,1 Main Street,,Coffee,2024-01-01,,,Davidudi,TRUE,,Nuvella,North,\r\n";
+    const struct {
+        const char* what;
+        std::string content;
+        bool isList;
+    } cases[] = {
+        {"a header and a record", header + record, true},
+        {"a record without its line end", header + record.substr(0, record.size() - 2), true},
+        {"an incomplete record, then a complete one", header + "2,Cafe,,,\r\n" + record, true},
+        {"only a header", header, false},
+        {"an error page", "<html><body>Service unavailable</body></html>\n", false},
+        {"a record missing its region", header + "1,Cafe,Cafe,1 Main Street,,,,,,Davidudi,TRUE,,Nuvella,  ,\r\n", false},
+        {"a field over 1024 bytes after a good record", header + record + "3," + std::string(1025, 'x') + "\r\n",
+         false},
+        {"empty", "", false},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = folder.Write("list.csv", c.content);
+        EXPECT_EQ(IsHotspotListFile(file.string()), c.isList);
+    }
+    EXPECT_FALSE(IsHotspotListFile((folder.Path() / "missing.csv").string()));
 }
 
 struct FailureCase {
@@ -109,6 +217,7 @@ TEST_P(HotspotUpdateFailures, LeaveBothListFilesAsTheyWere)
     EXPECT_EQ(installation.Read("data/hotspots.csv"), kTestHotspotsCsv);
     ASSERT_EQ(list.Records().size(), 1u);
     EXPECT_EQ(list.Records()[0].LocationName(), u"Earlier Update");
+    EXPECT_FALSE(DownloadLeft());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -159,7 +268,7 @@ TEST_F(HotspotUpdateTest, ServerSlowerThanThePollBudgetFails)
 
 TEST_F(HotspotUpdateTest, UnreachableServerFails)
 {
-    url = u"http://127.0.0.1:9/hotspots/list.csv";
+    url = u"https://127.0.0.1:9/hotspots/list.csv";
     EXPECT_EQ(Update(0), -1);
 }
 
@@ -171,7 +280,7 @@ protected:
         StartService();
         // The installation's configuration names the simulator.
         TestConfigOptions options;
-        options.finderUrl = service.HttpUrl("/hotspots/list.csv");
+        options.finderUrl = service.HttpsUrl("/hotspots/list.csv");
         options.finderStamp = 20231231000000;
         installation.Write("data/config.xml", MakeTestConfigXml(options));
         installation.Seal();
@@ -259,8 +368,9 @@ TEST_F(HotspotUpdateCommandTest, ReadRunsThroughTheRunnerAndALeftReadChangesNoth
         EXPECT_EQ(StoredStamp(), kServedStamp);
         EXPECT_EQ(view.RowCount(), c.rows);
         EXPECT_EQ(list.Records().size(), c.rows);
-        // Either way the read kept the new list's file.
-        EXPECT_EQ(installation.Read("data/hotspots1.csv"), installation.Read("data/hotspots.tmp"));
+        // Either way the read kept the new list's file, and the download is gone.
+        EXPECT_TRUE(Exists("data/hotspots1.csv"));
+        EXPECT_FALSE(DownloadLeft());
         fs::remove(installation.Path() / "data/hotspots1.csv");
     }
 }

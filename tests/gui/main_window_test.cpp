@@ -14,10 +14,12 @@
 #include "base/paths.h"
 #include "base/string_table.h"
 #include "content/content_manager.h"
+#include "platform/shell.h"
 #include "session/dashboard_pages.h"
 #include "support/local_privileged.h"
 #include "support/fake_browser_widget.h"
 #include "support/installation.h"
+#include "support/log_recorder.h"
 #include "support/message_recorder.h"
 #include "support/qt_application.h"
 #include "ui/program.h"
@@ -252,6 +254,30 @@ TEST_F(MainWindowStartTest, StartShowsTheOfflinePageAndStartsTheCheckTimer)
     EXPECT_TRUE(std::filesystem::exists(installation.Path() / "dashboard/html/offline.htm"));
     EXPECT_EQ(window.Timers().Interval(TIMER_CHECK), 1000);
     EXPECT_FALSE(window.windowIcon().isNull());
+}
+
+// A link the default browser cannot open is not met with silence: the user
+// reads why, and the journal has the host and nothing more of the address.
+TEST_F(MainWindowStartTest, ALinkThatDoesNotOpenIsTold)
+{
+    const auto opener = installation.Write("failing-opener", "#!/bin/sh\necho \"cannot open $1\" >&2\nexit 4\n");
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    SetBrowserOpenerForTesting(opener.string());
+    LogRecorder log;
+    MessageRecorder messages;
+    CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, fakes);
+    ASSERT_TRUE(window.OnInitDialog());
+    bool cancel = false;
+    browser->events->BeforeNavigate2(true, u"https://news.example/read?t=<%TOKEN%>", cancel);
+    EXPECT_TRUE(cancel);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !messages.messages.empty(); }, 5000));
+    SetBrowserOpenerForTesting({});
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_EQ(messages.messages[0].text, LoadResourceString(IDS_LINK_NOT_OPENED));
+    EXPECT_EQ(messages.messages[0].caption, u"Nuvella Connect");
+    const std::string text = log.Text();
+    EXPECT_NE(text.find("a link to news.example could not be opened in the default browser"), std::string::npos);
+    EXPECT_EQ(text.find("read?t="), std::string::npos);
 }
 
 TEST_F(MainWindowStartTest, HomeShowsThePageOfTheSessionState)

@@ -370,8 +370,9 @@ TEST(FinderWindowUpdate, WorksWithoutInputThenReloadsAndTells)
     ServiceSimulator service;
     ASSERT_TRUE(service.Start(NVX_SERVICE_SIMULATOR));
     TestConfigOptions options;
-    options.finderUrl = service.HttpUrl("/hotspots/list.csv");
+    options.finderUrl = service.HttpsUrl("/hotspots/list.csv");
     TestInstallation installation(options);
+    installation.Write("settings.ini", "caBundle=" + service.CaFile() + "\n");
     FakeClock clock;
     clock.realSleep = std::chrono::milliseconds(20);
     // The helper's download waits on this clock.
@@ -413,8 +414,9 @@ protected:
         served.Write("list.csv", LargeList());
         ASSERT_TRUE(service.Start(NVX_SERVICE_SIMULATOR, {"--hotspots", (served.Path() / "list.csv").string()}));
         TestConfigOptions options;
-        options.finderUrl = service.HttpUrl("/hotspots/list.csv");
+        options.finderUrl = service.HttpsUrl("/hotspots/list.csv");
         installation = std::make_unique<TestInstallation>(options);
+        installation->Write("settings.ini", "caBundle=" + service.CaFile() + "\n");
         clock.realSleep = std::chrono::milliseconds(20);
         helper = std::make_unique<LocalPrivileged>(clock);
         finder = std::make_unique<CWiFiFinderDlg>(&helper->operations);
@@ -483,7 +485,7 @@ TEST_F(FinderWindowLargeUpdate, ClosingWhileTheNewListIsReadDoesNotWaitForTheRea
     // The read goes on without the window, keeps the list it read and ends on its own.
     QThreadPool::globalInstance()->waitForDone();
     QApplication::processEvents();
-    EXPECT_EQ(installation->Read("data/hotspots1.csv"), installation->Read("data/hotspots.tmp"));
+    EXPECT_EQ(installation->Read("data/hotspots1.csv"), LargeList());
 }
 #endif
 

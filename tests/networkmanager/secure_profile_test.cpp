@@ -103,12 +103,17 @@ TEST(SecureProfile, DocumentsOutsideTheSubsetAreRefused)
 
 TEST(EapUserCredentials, ReadBackFromTheDocumentTheProgramBuilds)
 {
-    const std::pair<std::u16string, std::u16string> cases[] = {
-        {u"alice@partner.org", u"secret"},
-        {u"a<b>&\"c\"", u"<&>]]>\u00e9\U0001F511"},
-        {std::u16string(300, u'u'), std::u16string(300, u'p')},
+    struct Case {
+        std::u16string user;
+        std::u16string password;
+        std::string outerIdentity;
     };
-    for (const auto& [user, password] : cases) {
+    const Case cases[] = {
+        {u"alice@partner.org", u"secret", "anonymous@partner.org"},
+        {u"a<b>&\"c\"@<realm>", u"<&>]]>\u00e9\U0001F511", "anonymous@<realm>"},
+        {std::u16string(300, u'u'), std::u16string(300, u'p'), "anonymous"},
+    };
+    for (const auto& [user, password, outerIdentity] : cases) {
         SCOPED_TRACE(ToUtf8(user).substr(0, 20));
         const EapUserDocument document = BuildEapUserDocument(user, password);
         const std::string utf8 = ToUtf8({document.data(), document.size()});
@@ -116,8 +121,8 @@ TEST(EapUserCredentials, ReadBackFromTheDocumentTheProgramBuilds)
         ASSERT_TRUE(credentials);
         EXPECT_EQ(std::string(credentials->identity.c_str()), ToUtf8(user));
         EXPECT_EQ(std::string(credentials->password.c_str()), ToUtf8(password));
-        // The routing identity is the user's own: no separate outer identity.
-        EXPECT_TRUE(credentials->routingIdentity.empty());
+        // The outer identity carries only the realm.
+        EXPECT_EQ(std::string(credentials->routingIdentity.c_str()), outerIdentity);
     }
 }
 
@@ -130,7 +135,12 @@ TEST(EapUserCredentials, DomainOuterIdentityAndRefusals)
         Changed(document, "<MsChapV2:LogonDomain></MsChapV2:LogonDomain>", "<MsChapV2:LogonDomain>CORP</MsChapV2:LogonDomain>"));
     ASSERT_TRUE(withDomain);
     EXPECT_EQ(std::string(withDomain->identity.c_str()), "CORP\\alice");
-    EXPECT_EQ(std::string(withDomain->routingIdentity.c_str()), "alice");
+    EXPECT_EQ(std::string(withDomain->routingIdentity.c_str()), "anonymous");
+    // A routing identity equal to the identity is no outer identity of its own.
+    const auto sameAsIdentity = ReadEapUserCredentials(
+        Changed(document, "<MsPeap:RoutingIdentity>anonymous<", "<MsPeap:RoutingIdentity>alice<"));
+    ASSERT_TRUE(sameAsIdentity);
+    EXPECT_TRUE(sameAsIdentity->routingIdentity.empty());
 
     const std::pair<std::string, std::string> refused[] = {
         {"no user name", Changed(document, "<MsChapV2:Username>alice</MsChapV2:Username>", "")},

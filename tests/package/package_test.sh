@@ -7,7 +7,8 @@
 #    provider (not the simulator), the program and the helper stripped.
 # 3. The system's parts: the command (a link to the program, no launcher),
 #    the menu entry (desktop-file-validate), metainfo (appstreamcli
-#    validate), the helper's D-Bus service file and bus policy, the polkit
+#    validate), the helper's D-Bus service file, bus policy and systemd unit
+#    (its exposure in systemd-analyze security 2.0 or less), the polkit
 #    actions (polkit's DTD, and their defaults); pkexec nowhere; postrm
 #    purge deletes only the program's connections from NetworkManager's
 #    stand-in, and says what stays when NetworkManager does not run.
@@ -20,8 +21,10 @@
 #    driver reaches the offline page with the engine's sandbox on, and a
 #    renderer runs in user and PID namespaces of its own under a seccomp
 #    filter; the unpacked program itself starts, has its dashboard rebuilt by
-#    the helper and ends from its menu. The folder stays root's and closed
-#    to users.
+#    the helper and ends from its menu. The bus starts the helper under
+#    setpriv with no capability and no new privileges, as its unit does, and
+#    the helper's local operations work so. The folder stays root's and
+#    closed to users.
 # Exits 77 (skipped) where dpkg-deb or dpkg-shlibdeps is missing.
 set -euo pipefail
 cpack=$1 build=$2 driver=$3
@@ -30,7 +33,8 @@ for tool in dpkg-deb dpkg-shlibdeps; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in desktop-file-validate appstreamcli xmllint xvfb-run xdotool xprop setpriv dbus-daemon dbus-send busctl ps unshare; do
+for tool in desktop-file-validate appstreamcli xmllint xvfb-run xdotool xprop setpriv dbus-daemon dbus-send busctl ps unshare \
+            systemd-analyze; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup installs it)"
 done
 /usr/bin/python3 -c 'import dbusmock' 2>/dev/null || fail "python3-dbusmock is not installed (scripts/setup installs it)"
@@ -62,6 +66,7 @@ here=$(dirname "$(realpath "$0")")
 answer_window=$here/../support/answer_window.sh
 app_id=example.nuvella.Connect
 helper_name=example.nuvella.Connect.Helper
+helper_unit=nuvella-connect-helper.service
 folder_in_package=opt/nuvella-connect
 
 # 1. The package.
@@ -103,6 +108,7 @@ for file in usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.me
             usr/share/icons/hicolor/48x48/apps/$app_id.png usr/share/icons/hicolor/128x128/apps/$app_id.png \
             usr/share/icons/hicolor/scalable/apps/$app_id.svg usr/share/polkit-1/actions/example.nuvella.connect.policy \
             usr/share/dbus-1/system-services/$helper_name.service usr/share/dbus-1/system.d/$helper_name.conf \
+            lib/systemd/system/$helper_unit \
             usr/share/doc/nuvella-connect/copyright usr/share/doc/nuvella-connect/changelog.Debian.gz \
             usr/share/man/man1/nuvella-connect.1.gz; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
@@ -186,8 +192,25 @@ service=$root/usr/share/dbus-1/system-services/$helper_name.service
 expected_service="[D-BUS Service]
 Name=$helper_name
 Exec=/$folder_in_package/nuvella-connect-helper
-User=root"
-[ "$(cat "$service")" = "$expected_service" ] || fail "the service file reads: $(cat "$service")"
+User=root
+SystemdService=$helper_unit"
+[ "$(grep -v '^#' "$service")" = "$expected_service" ] || fail "the service file reads: $(cat "$service")"
+
+# The unit the bus has systemd start: the helper's own name and program, and
+# confined. What systemd itself scores it, on the unit as shipped.
+unit=$root/lib/systemd/system/$helper_unit
+for line in Type=dbus BusName=$helper_name ExecStart=/$folder_in_package/nuvella-connect-helper \
+            CapabilityBoundingSet= NoNewPrivileges=yes ProtectSystem=strict ReadWritePaths=/$folder_in_package \
+            StateDirectory=nuvella-connect StateDirectoryMode=0700; do
+  grep -qx -- "$line" "$unit" || fail "the unit lacks $line"
+done
+systemd-analyze security --offline=true --no-pager "$unit" >"$work/security.txt" 2>&1 ||
+  { cat "$work/security.txt" >&2; fail "systemd-analyze security could not read the unit"; }
+exposure=$(sed -n 's/.*Overall exposure level for [^:]*: \([0-9.]*\).*/\1/p' "$work/security.txt")
+[ -n "$exposure" ] || { cat "$work/security.txt" >&2; fail "no exposure level in systemd-analyze's report"; }
+grep -E '^✗' "$work/security.txt" || true
+echo "systemd-analyze security: exposure $exposure"
+awk -v e="$exposure" 'BEGIN { exit !(e <= 2.0) }' || fail "the unit's exposure is $exposure, more than 2.0"
 
 bus_policy=$root/usr/share/dbus-1/system.d/$helper_name.conf
 xmllint --noout --nonet "$bus_policy" || fail "the bus policy is not well-formed XML"
@@ -257,7 +280,11 @@ bus=$work/bus
 mkdir -p "$bus/system.d" "$bus/services"
 cp "$here/system-bus.conf" "$bus/bus.conf"
 cp "$bus_policy" "$bus/system.d/"
-sed "s|^Exec=/|Exec=$root/|" "$service" >"$bus/services/$helper_name.service"
+# The helper runs as its unit confines it: no capability can be had, and
+# nothing it runs gains privileges. Only root may empty the bounding set.
+confine=(setpriv --no-new-privs)
+[ "$(id -u)" -ne 0 ] || confine=(setpriv --bounding-set=-all --no-new-privs)
+sed "s|^Exec=/|Exec=$(command -v setpriv) ${confine[*]:1} $root/|" "$service" >"$bus/services/$helper_name.service"
 if [ "$(id -u)" -ne 0 ]; then
   printf '<busconfig><policy user="%s"><allow own="%s"/></policy></busconfig>\n' "$(id -un)" "$helper_name" \
     >"$bus/system.d/test-user.conf"
@@ -384,6 +411,28 @@ as_user "${xvfb[@]}" "${run_env[@]}" bash "$answer_window" "$folder/nuvella-conn
   sleep 2 key alt+f sleep 0.5 key Up sleep 0.2 key Return || code=$?
 [ "$code" -eq 0 ] || fail "the unpacked program's exit code is $code, expected 0"
 [ -f "$folder/db.dat" ] && [ -d "$folder/dashboard/html" ] || fail "the helper did not rebuild the dashboard"
+
+# The helper's operations that stay on this machine, asked by the user as
+# the window asks them, under its confinement (those that reach the
+# service's servers or NetworkManager have their own tests on private buses).
+helper_call() {
+  as_user busctl --system call $helper_name /example/nuvella/Connect/Helper example.nuvella.Connect.Helper1 "$@"
+}
+for call in "InstallDashboard:b true" "SaveConfig:b true" "GetStoredUser:bs false \"\""; do
+  got=$(helper_call "${call%%:*}" 2>&1) || fail "${call%%:*} under the confinement: $got"
+  [ "$got" = "${call#*:}" ] || fail "${call%%:*} under the confinement answered: $got"
+done
+got=$(helper_call WriteInfoPage ay 8 0x44 0x61 0x76 0x69 0x64 0x75 0x64 0x69 2>&1) ||
+  fail "WriteInfoPage under the confinement: $got"
+grep -q '<b>Davidudi</b>' "$folder/dashboard/html/info.htm" || fail "WriteInfoPage wrote no information page"
+[ -f "$folder/data/config1.xml" ] || fail "SaveConfig wrote no configuration"
+helper_pid=$(busctl --system call org.freedesktop.DBus /org/freedesktop/DBus org.freedesktop.DBus \
+  GetConnectionUnixProcessID s $helper_name | awk '{print $2}')
+grep -E '^(CapBnd|CapEff|NoNewPrivs):' "/proc/$helper_pid/status" | sed 's/^/  helper /'
+grep -qx $'NoNewPrivs:\t1' "/proc/$helper_pid/status" || fail "the helper may gain privileges"
+if [ "$(id -u)" -eq 0 ]; then
+  grep -qx $'CapBnd:\t0000000000000000' "/proc/$helper_pid/status" || fail "the helper may have capabilities"
+fi
 
 # What the helper wrote is readable by users and writable by its owner only.
 open=$(find "$folder" -perm /022 -print)

@@ -1,9 +1,11 @@
 #include "platform/shell.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -138,6 +140,47 @@ TEST_F(BrowserOpenerTest, RefusedAddressesAndMissingOpenerStartNothing)
     SetBrowserOpenerForTesting((folder.Path() / "missing-opener").string());
     EXPECT_FALSE(OpenInDefaultBrowser(u"https://www.nuvella.example/"));
     EXPECT_TRUE(ChildProcesses().empty());
+}
+
+// xdg-open's messages repeat the whole address: none of them reaches this
+// program's output, and a failed opening is reported, a good one is not.
+TEST_F(BrowserOpenerTest, WhatTheOpenerPrintsGoesNowhereAndItsFailureIsReported)
+{
+    const struct {
+        const char* script;
+        bool fails;
+    } cases[] = {
+        {"#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\necho \"$1\"\nexit 3\n", true},
+        {"#!/bin/sh\necho \"opening $1\" >&2\nexit 0\n", false},
+        {"#!/bin/sh\nkill -9 $$\n", true},
+    };
+    const std::u16string address = u"https://news.example/?t=SECRET-TOKEN-42";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        const auto opener = folder.Write("printing-opener", c.script);
+        fs::permissions(opener, fs::perms::owner_all);
+        SetBrowserOpenerForTesting(opener.string());
+        const auto output = folder.Path() / "output";
+        const int file = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int savedOut = ::dup(STDOUT_FILENO);
+        const int savedError = ::dup(STDERR_FILENO);
+        ::dup2(file, STDOUT_FILENO);
+        ::dup2(file, STDERR_FILENO);
+        std::atomic<bool> failed{false};
+        const bool started = OpenInDefaultBrowser(address, [&] { failed = true; });
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!ChildProcesses().empty() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(2ms);
+        std::this_thread::sleep_for(50ms);  // the reaper's report, after the child is gone
+        ::dup2(savedOut, STDOUT_FILENO);
+        ::dup2(savedError, STDERR_FILENO);
+        ::close(savedOut);
+        ::close(savedError);
+        ::close(file);
+        EXPECT_TRUE(started);
+        EXPECT_EQ(failed, c.fails);
+        EXPECT_EQ(ReadWholeFile(output), "");
+    }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 
@@ -16,6 +19,8 @@
 #include "credentials/credential_store.h"
 #include "session/dashboard_pages.h"
 #include "session/online_session_fixture.h"
+#include "support/log_recorder.h"
+#include "support/temp_folder.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -407,14 +412,52 @@ TEST_F(SessionLinkTest, LinksBeforeAndAfterTheLogIn)
 
     GoOnline();
     const std::vector<Case> after = {
-        {"http link gets the token", true, "http://news.example/?t=<%TOKEN%>&u=<%TOKEN%>", true,
-         {"http://news.example/?t=SIM-TOKEN-0001&u=SIM-TOKEN-0001"}},
+        // The token never travels in clear.
+        {"http link keeps the placeholder after the log-in too", true, "http://news.example/?t=<%TOKEN%>", true,
+         {"http://news.example/?t=<%TOKEN%>"}},
         {"http link in a frame loads unchanged", false, "http://news.example/?t=<%TOKEN%>", false, {}},
-        {"https link gets the token", true, "https://news.example/?t=<%TOKEN%>", true,
-         {"https://news.example/?t=SIM-TOKEN-0001"}},
+        {"https link gets the token", true, "https://news.example/?t=<%TOKEN%>&u=<%TOKEN%>", true,
+         {"https://news.example/?t=SIM-TOKEN-0001&u=SIM-TOKEN-0001"}},
         {"template link still logs in", true, linkLogin, true, {portal}},
     };
     run(after);
+}
+
+// The token travels only inside TLS, and no line of the journal or of
+// standard error ever holds it.
+TEST_F(SessionLinkTest, NoTokenGoesIntoAPlainLinkOrAnyLine)
+{
+    LogRecorder log;
+    Build();
+    const auto output = Installation().Path() / "stderr.txt";
+    const int file = ::open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int savedError = ::dup(STDERR_FILENO);
+    ::dup2(file, STDERR_FILENO);
+    GoOnline();
+    ASSERT_EQ(session->ssoToken, FromUtf8(kSessionToken));
+    const struct {
+        bool isTopLevel;
+        std::string url;
+        std::string opened;
+    } cases[] = {
+        {true, "http://news.example/?t=<%TOKEN%>", "http://news.example/?t=<%TOKEN%>"},
+        {true, "HTTP://news.example/<%TOKEN%>/x", "HTTP://news.example/<%TOKEN%>/x"},
+        {false, "http://news.example/?t=<%TOKEN%>", ""},
+        {true, "https://news.example/?t=<%TOKEN%>", "https://news.example/?t=" + std::string(kSessionToken)},
+        {true, LoginTemplate("/sso/link"), simulator.HttpsUrl("/portal/")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        const Outcome outcome = Navigate(c.isTopLevel, c.url);
+        EXPECT_EQ(outcome.opened, c.opened.empty() ? std::vector<std::u16string>{}
+                                                    : std::vector<std::u16string>{FromUtf8(c.opened)});
+    }
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(savedError);
+    ::close(file);
+    EXPECT_THAT(log.Text(), HasSubstr("token of 14 characters"));
+    EXPECT_THAT(log.Text(), Not(HasSubstr(kSessionToken)));
+    EXPECT_THAT(ReadWholeFile(output), Not(HasSubstr(kSessionToken)));
 }
 
 TEST_F(SessionLinkTest, TemplateLinkFailures)

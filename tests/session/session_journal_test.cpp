@@ -67,7 +67,7 @@ TEST_F(SessionJournalTest, EachRoadTellsItsSteps)
          {"test server not reachable: no answer in time [NVX_STEP=probe NVX_URL_HOST=127.0.0.1 NVX_RESULT=timeout]",
           "status: Offline"}},
         {"dashboard update refused", {}, "dashboard", "body=garbage", false, true, {},
-         {"dashboard update from 127.0.0.1: package refused", "NVX_STEP=dashboard-update", "NVX_HTTP_STATUS=200",
+         {"dashboard update from localhost: package refused", "NVX_STEP=dashboard-update", "NVX_HTTP_STATUS=200",
           "NVX_RESULT=refused", "status: Online"}},
     };
     for (const Case& c : cases) {

@@ -51,10 +51,12 @@ TestInstallation::TestInstallation(const TestConfigOptions& options)
     std::filesystem::permissions(program, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
     folder_.Write("data/config.xml", MakeTestConfigXml(options));
     folder_.Write("data/hotspots.csv", kTestHotspotsCsv);
-    WriteZip(folder_.Path() / "data/dashboard.zip",
-             {ZipEntry::Folder("html/"), ZipEntry::File("html/offline.htm", kTestOfflinePage),
-              ZipEntry::File("html/online.htm", kTestOnlinePage),
-              ZipEntry::File("template/info.htm", kTestInfoTemplate)});
+    std::vector<ZipEntry> pages = {ZipEntry::Folder("html/"), ZipEntry::File("html/offline.htm", kTestOfflinePage),
+                                   ZipEntry::File("html/online.htm", kTestOnlinePage),
+                                   ZipEntry::File("template/info.htm", kTestInfoTemplate)};
+    for (const auto& [name, content] : options.morePages)
+        pages.push_back(ZipEntry::File(name, content));
+    WriteZip(folder_.Path() / "data/dashboard.zip", pages);
     Seal();
     SetExePathForTesting(FromUtf8(program.string()));
 }

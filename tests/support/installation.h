@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -36,14 +38,16 @@ struct TestConfigOptions {
     std::string operatorId = "nuvella";
     std::string testServerUrl = "http://127.0.0.1:9/test";
     // Store url of the "nuvella" dashboard package; its stamps and interval.
-    std::string dashboardUrl = "http://127.0.0.1:9/dashboard";
+    std::string dashboardUrl = "https://127.0.0.1:9/dashboard";
     long long dashboardStamp = 0;
     long long dashboardSyncStamp = 0;
     long long dashboardUpdateInterval = 86400;
     // Single sign-on template of "nuvella" (url|body); empty: none.
     std::string ssoUrl;
-    std::string finderUrl = "http://127.0.0.1:9/hotspots.csv";
+    std::string finderUrl = "https://127.0.0.1:9/hotspots.csv";
     long long finderStamp = 0;
+    // More pages of data/dashboard.zip: entry name and content.
+    std::vector<std::pair<std::string, std::string>> morePages;
 };
 
 // The configuration document; texts are escaped for XML.

@@ -5,11 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 std::optional<std::string> RunTool(const std::vector<std::string>& argv)
 {
-    if (argv.empty())
+    ToolRun run = RunToolFully(argv, false);
+    if (run.exitCode != 0)
         return std::nullopt;
+    return std::move(run.output);
+}
+
+ToolRun RunToolFully(const std::vector<std::string>& argv, bool withErrors)
+{
+    ToolRun run;
+    if (argv.empty())
+        return run;
     std::vector<char*> args;
     for (const auto& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
@@ -17,15 +27,17 @@ std::optional<std::string> RunTool(const std::vector<std::string>& argv)
 
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0)
-        return std::nullopt;
+        return run;
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(fds[0]);
         ::close(fds[1]);
-        return std::nullopt;
+        return run;
     }
     if (child == 0) {
         ::dup2(fds[1], STDOUT_FILENO);
+        if (withErrors)
+            ::dup2(fds[1], STDERR_FILENO);
         const int null = ::open("/dev/null", O_RDONLY);
         if (null >= 0)
             ::dup2(null, STDIN_FILENO);
@@ -33,7 +45,6 @@ std::optional<std::string> RunTool(const std::vector<std::string>& argv)
         ::_exit(127);
     }
     ::close(fds[1]);
-    std::string output;
     char buffer[4096];
     for (;;) {
         const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
@@ -41,13 +52,13 @@ std::optional<std::string> RunTool(const std::vector<std::string>& argv)
             continue;
         if (n <= 0)
             break;
-        output.append(buffer, static_cast<std::size_t>(n));
+        run.output.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fds[0]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return output;
+    if (WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    return run;
 }

@@ -38,7 +38,9 @@ bool ServiceSimulator::Start(const std::string& program, const std::vector<std::
     if (!process_.Start(all))
         return false;
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // A large list to serve takes a while to prepare, longer under the
+    // sanitizers; the wait ends as soon as the ports are written.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (std::chrono::steady_clock::now() < deadline) {
         if (ReadPorts(portFile, httpPort_, httpsPort_))
             return true;

@@ -18,9 +18,13 @@ bool SessionInstallation::Build(const SessionSetup& setup, std::string& error)
     TestConfigOptions options;
     options.operatorId = setup.operatorId;
     options.testServerUrl = simulator.HttpUrl("/test");
-    options.dashboardUrl = simulator.HttpUrl("/dashboard/package");
-    options.finderUrl = simulator.HttpUrl("/hotspots/list.csv");
+    options.dashboardUrl = simulator.HttpsUrl("/dashboard/package");
+    options.finderUrl = simulator.HttpsUrl("/hotspots/list.csv");
     options.ssoUrl = setup.ssoTemplate ? *setup.ssoTemplate : LoginTemplate("/sso/login");
+    // The page of the link log-in's template link: the helper posts only
+    // links its installed pages hold.
+    options.morePages = {{"html/links.htm", "<html><body><a href=\"" + EscapeMarkup(LoginTemplate("/sso/link")) +
+                                                "\">My account</a></body></html>"}};
     installation = std::make_unique<TestInstallation>(options);
 
     const fs::path store = installation->Path() / "machine-store";
@@ -51,6 +55,17 @@ void SessionInstallation::Clear()
 {
     simulator.Stop();
     installation.reset();
+}
+
+void SessionInstallation::ConfigureOverPlainHttp()
+{
+    TestConfigOptions options;
+    options.testServerUrl = simulator.HttpUrl("/test");
+    options.ssoUrl = simulator.HttpUrl("/sso/login") + "|user=<%USER%>&pwd=<%PWD%>";
+    options.dashboardUrl = simulator.HttpUrl("/dashboard/package");
+    options.finderUrl = simulator.HttpUrl("/hotspots/list.csv");
+    installation->Write("data/config.xml", MakeTestConfigXml(options));
+    installation->Seal();
 }
 
 std::string SessionInstallation::LoginTemplate(const std::string& path) const

@@ -40,8 +40,13 @@ public:
     // Stops the simulator and removes the installation.
     void Clear();
 
-    // "https://localhost:<port>" + path + "|user=<%USER%>&pwd=<%PWD%>&apmac=<%APMAC%>"
+    // "https://localhost:<port>" + path + "|user=<%USER%>&pwd=<%PWD%>&apmac=<%APMAC%>";
+    // the installed dashboard's html/links.htm holds the one to "/sso/link".
     std::string LoginTemplate(const std::string& path) const;
+    // Points the single sign-on, the dashboard store and the hotspot list
+    // at the simulator's plain http server, as an unsafe configuration
+    // would, and seals the installation again.
+    void ConfigureOverPlainHttp();
 
     ServiceSimulator simulator;
     std::unique_ptr<TestInstallation> installation;

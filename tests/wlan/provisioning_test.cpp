@@ -96,15 +96,16 @@ TEST(Provisioning, OakcellUsersGiveTheirEncodedName)
         std::string providerId;
         std::u16string user;
         bool encoded;
+        std::string outerIdentity;
     };
     const Case cases[] = {
-        {"oakcell", "oakcell", kOakcellUser, true},
-        {"id in mixed case", "OakCell", kOakcellUser, true},
-        {"id in upper case", "OAKCELL", kOakcellUser, true},
-        {"no realm", "oakcell", u"alice", false},
-        {"another provider's realm", "oakcell", u"alice@partner.org", false},
-        {"a realm of no provider", "oakcell", u"alice@elsewhere.example", false},
-        {"a provider whose id only begins with oakcell", "oakcell2", kOakcellUser, false},
+        {"oakcell", "oakcell", kOakcellUser, true, "anonymous@OakCell.Example"},
+        {"id in mixed case", "OakCell", kOakcellUser, true, "anonymous@OakCell.Example"},
+        {"id in upper case", "OAKCELL", kOakcellUser, true, "anonymous@OakCell.Example"},
+        {"no realm", "oakcell", u"alice", false, "anonymous"},
+        {"another provider's realm", "oakcell", u"alice@partner.org", false, "anonymous@partner.org"},
+        {"a realm of no provider", "oakcell", u"alice@elsewhere.example", false, "anonymous@elsewhere.example"},
+        {"a provider whose id only begins with oakcell", "oakcell2", kOakcellUser, false, "anonymous@OakCell.Example"},
     };
     const std::u16string password = u"Pa55&word";
     for (const auto& c : cases) {
@@ -126,7 +127,8 @@ TEST(Provisioning, OakcellUsersGiveTheirEncodedName)
         const SimulatedProfile& profile = state[1].profiles[0];
         EXPECT_EQ(profile.name, "Davidudi");
         EXPECT_EQ(profile.xml, JoinedLines(ShippedProfileTemplate()));
-        EXPECT_EQ(EapXPathValue(profile.eapUserData, kEapRoutingIdentity), Utf8(networkUser));
+        // Only the realm goes in the clear; the name, encoded or not, inside.
+        EXPECT_EQ(EapXPathValue(profile.eapUserData, kEapRoutingIdentity), c.outerIdentity);
         EXPECT_EQ(EapXPathValue(profile.eapUserData, kEapUsername), Utf8(networkUser));
         EXPECT_EQ(EapXPathValue(profile.eapUserData, kEapPassword), Utf8(password));
         // The store keeps what the user typed.

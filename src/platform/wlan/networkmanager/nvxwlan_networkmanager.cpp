@@ -43,6 +43,7 @@
 #include "platform/wlan/networkmanager/interface_description.h"
 #include "platform/wlan/networkmanager/network_manager_client.h"
 #include "platform/wlan/networkmanager/secure_connection.h"
+#include "platform/wlan/networkmanager/secure_connection_writer.h"
 #include "platform/wlan/networkmanager/secure_profile.h"
 #include "platform/wlan/nvxwlan.h"
 #include "platform/wlan/provider_arguments.h"
@@ -217,23 +218,6 @@ void ParseBssid(const char* text, uint8_t (&bssid)[6])
         std::memcpy(bssid, parsed, sizeof bssid);
 }
 
-// Our connections of that name; with an interface, only the one bound to it.
-std::vector<NMRemoteConnection*> OwnConnections(NMClient* objects, const std::string& name,
-                                                const std::string* interfaceName)
-{
-    std::vector<NMRemoteConnection*> found;
-    const GPtrArray* connections = nm_client_get_connections(objects);
-    for (guint i = 0; connections && i < connections->len; ++i) {
-        auto* connection = NM_CONNECTION(connections->pdata[i]);
-        const char* id = nm_connection_get_id(connection);
-        const char* boundTo = nm_connection_get_interface_name(connection);
-        if (id && name == id && IsOwnConnection(connection) &&
-            (!interfaceName || (boundTo && *interfaceName == boundTo)))
-            found.push_back(NM_REMOTE_CONNECTION(connection));
-    }
-    return found;
-}
-
 // Our connection of that name bound to the device's interface.
 NMRemoteConnection* FindConnection(NMClient* objects, NMDeviceWifi* device, const std::string& name)
 {
@@ -280,8 +264,8 @@ bool CanBecomeConnection(const SecureNetworkProfile& profile, const std::string&
     standIn.identity = "user";
     char* uuid = nm_utils_uuid_generate();
     uint32_t error = 0;
-    const bool built =
-        BuildSecureConnection(profile, interfaceName, uuid, SecureNetworkCaFile(), standIn, "", error) != nullptr;
+    const bool built = BuildSecureConnection(profile, interfaceName, uuid, SecureNetworkCaFile(ProviderFolder()),
+                                             standIn, "", error) != nullptr;
     g_free(uuid);
     return built;
 }
@@ -452,18 +436,9 @@ uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInter
             }
             if (!credentials)
                 return NVXWLAN_ERROR_BAD_PROFILE;
-            NMRemoteConnection* existing = FindConnection(target.objects, target.device, pending->profile.name);
-            char* newUuid = existing ? nullptr : nm_utils_uuid_generate();
-            const std::string uuid = existing ? nm_connection_get_uuid(NM_CONNECTION(existing)) : newUuid;
-            g_free(newUuid);
-            uint32_t error = 0;
-            const GVariantPointer settings =
-                BuildSecureConnection(pending->profile, InterfaceName(target.device), uuid, SecureNetworkCaFile(),
-                                      *credentials, open.account, error);
-            if (!settings)
-                return error;
-            error = existing ? open.client->UpdateConnection(existing, settings.get())
-                             : open.client->AddConnection(settings.get(), NM_SETTINGS_ADD_CONNECTION2_FLAG_TO_DISK);
+            const uint32_t error =
+                WriteSecureConnection(*open.client, pending->profile, InterfaceName(target.device),
+                                      SecureNetworkCaFile(ProviderFolder()), *credentials, open.account);
             if (error == NVXWLAN_ERROR_SUCCESS)
                 open.pending.erase(pending);
             return error;

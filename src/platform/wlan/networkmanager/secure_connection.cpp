@@ -6,7 +6,6 @@
 #include "base/settings.h"
 #include "base/text.h"
 #include "platform/wlan/nvxwlan.h"
-#include "platform/wlan/provider_location.h"
 
 namespace {
 
@@ -44,9 +43,9 @@ NMSetting* AddSetting(NMConnection* connection, NMSetting* setting)
 
 }  // namespace
 
-std::string SecureNetworkCaFile()
+std::string SecureNetworkCaFile(const std::filesystem::path& installation)
 {
-    const auto configured = ReadSettingIn(ProviderFolder().string(), "wlanCaCertificate");
+    const auto configured = ReadSettingIn(installation.string(), "wlanCaCertificate");
     return configured && !configured->empty() ? *configured : kSystemCaFile;
 }
 

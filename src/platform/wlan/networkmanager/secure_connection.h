@@ -5,6 +5,7 @@
 #include <NetworkManager.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "platform/wlan/networkmanager/eap_user_credentials.h"
@@ -13,7 +14,7 @@
 
 // The CA store the server's certificate is checked against: the file the
 // installation's "wlanCaCertificate" setting names, else the system store.
-std::string SecureNetworkCaFile();
+std::string SecureNetworkCaFile(const std::filesystem::path& installation);
 
 // Whether the connection carries the mark of the connections this program
 // makes.
@@ -21,11 +22,14 @@ bool IsOwnConnection(NMConnection* connection);
 
 // The connection's settings as NetworkManager takes them over D-Bus, under
 // that UUID, marked as ours and preferred over unmarked ones, with the
-// user's identity and password. The password is a system-owned secret,
-// which NetworkManager keeps in its root-only files and hands to no user.
-// With an account, the connection is private to that local user: no other
-// account sees it, the identity included; without one every local account
-// can read the identity. Null, with a WLAN error number, when they cannot
+// user's identity, outer identity and password. The password is a
+// system-owned secret: NetworkManager keeps it in its root-only keyfile and
+// asks no secret agent for it. With an account, the connection is private
+// to that local user, who like the owner of any private connection may read
+// its secrets and change it through NetworkManager (settings.modify.own, the
+// user at the screen); other local accounts cannot even list it. Without
+// one, every local account can read its settings, the identity included,
+// and its secrets only with settings.modify.system. Null, with a WLAN error number, when they cannot
 // be made (the CA file is no certificate file, an account name NetworkManager
 // does not take, or libnm refuses the result).
 GVariantPointer BuildSecureConnection(const SecureNetworkProfile& profile, const std::string& interfaceName,
