@@ -101,10 +101,12 @@ TEST_F(HotspotUpdateTest, NoStampYetInstallsTheServedList)
     EXPECT_TRUE(Exists("data/hotspots1.csv"));
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// The address sanitizer keeps freed memory back, and the thread sanitizer's
+// shadow grows with every byte touched: neither lets the peak be measured.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerHoldsMemory = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizerHoldsMemory = false;
 #endif
 
 // The process's peak resident memory so far, in bytes.
@@ -153,9 +155,7 @@ TEST_F(HotspotUpdateTest, ListsAreJudgedInBoundedMemoryAndTheCapHolds)
         EXPECT_EQ(Exists("data/hotspots1.csv"), c.taken);
         EXPECT_FALSE(DownloadLeft());
         // The read holds one part of a MiB; nothing near the list's size.
-        // The address sanitizer keeps freed memory back, so it is not
-        // measured there.
-        if (!kAddressSanitizer) {
+        if (!kSanitizerHoldsMemory) {
             EXPECT_LT(grown, uint64_t{8} << 20) << "the peak grew by " << grown << " bytes";
         }
         service.Stop();
