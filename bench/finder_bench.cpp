@@ -15,11 +15,15 @@
 #include <csv.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -28,12 +32,14 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "base/paths.h"
 #include "base/text.h"
 #include "finder/csv_reader.h"
 #include "finder/hotspot_list.h"
 #include "finder/hotspot_view.h"
+#include "finder/list_cache.h"
 #include "hotspot_generator.h"
 
 namespace {
@@ -180,6 +186,102 @@ void BM_ParseVsLibcsv(benchmark::State& state)
     state.counters["ratio_to_libcsv"] = ours.count() / theirs.count();
 }
 
+// The anchor of the Load: libcsv reads the file into records of their own
+// (every field a string), which std::sort puts in the list's order.
+struct BaselineRecords {
+    std::vector<std::vector<std::string>> rows;
+    std::vector<std::string> row;
+};
+
+void KeepField(void* data, size_t size, void* context)
+{
+    static_cast<BaselineRecords*>(context)->row.emplace_back(static_cast<const char*>(data), size);
+}
+
+void KeepRow(int, void* context)
+{
+    auto& records = *static_cast<BaselineRecords*>(context);
+    records.rows.push_back(std::move(records.row));
+    records.row.clear();
+}
+
+std::string Folded(const std::string& text)
+{
+    std::string folded = text;
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return folded;
+}
+
+void BM_LibcsvSortBaseline(benchmark::State& state)
+{
+    const std::string file = ListFile(Rows(state.range(0)));
+    for (auto _ : state) {
+        const std::string bytes = ReadWhole(file);
+        BaselineRecords records;
+        csv_parser parser;
+        csv_init(&parser, 0);
+        csv_parse(&parser, bytes.data(), bytes.size(), &KeepField, &KeepRow, &records);
+        csv_fini(&parser, &KeepField, &KeepRow, &records);
+        csv_free(&parser);
+        std::sort(records.rows.begin() + 1, records.rows.end(), [](const auto& a, const auto& b) {
+            for (const size_t column : {size_t{2}, size_t{5}, size_t{3}}) {
+                const std::string x = a.size() > column ? Folded(a[column]) : std::string();
+                const std::string y = b.size() > column ? Folded(b[column]) : std::string();
+                if (x != y)
+                    return x < y;
+            }
+            return false;
+        });
+        benchmark::DoNotOptimize(records.rows.data());
+    }
+}
+
+// The anchor of a search: grep counting the lines of the file that hold
+// the same text, a process of its own each time.
+void GrepAnchor(benchmark::State& state, std::vector<std::string> options)
+{
+    const std::string file = ListFile(Rows(state.range(0)));
+    std::vector<std::string> words = {"grep", "-c", "-F"};
+    words.insert(words.end(), options.begin(), options.end());
+    words.push_back(file);
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    // Not /dev/null: grep stops at the first match when nobody reads it.
+    const std::string output = (g_folder / "grep-output").string();
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    for (auto _ : state) {
+        pid_t child = 0;
+        int status = 0;
+        if (posix_spawnp(&child, "grep", &actions, nullptr, argv.data(), environ) != 0 ||
+            ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+            state.SkipWithError("grep did not run");
+            break;
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+void BM_GrepWord(benchmark::State& state)
+{
+    GrepAnchor(state, {"-i", "harbour"});
+}
+
+void BM_GrepOneLetter(benchmark::State& state)
+{
+    GrepAnchor(state, {"-i", "a"});
+}
+
+void BM_GrepType(benchmark::State& state)
+{
+    GrepAnchor(state, {",Cafe,"});
+}
+
 // The process's resident set in bytes: now, and its peak since the last reset.
 size_t ResidentBytes(const char* field)
 {
@@ -238,6 +340,68 @@ void BM_Load(benchmark::State& state)
     SetExePathForTesting({});
 }
 
+// The cache file of a size's list, in the benchmark's own folder.
+std::string CacheFile(size_t rows)
+{
+    return (g_folder / ("cache-" + std::to_string(rows)) / "hotspots.cache").string();
+}
+
+// The window's read: warm, the cache mapped; cold, the list read, the cache
+// written and then mapped. The memory figures are the heap's and the
+// resident set's less the mapped file's pages.
+void LoadThroughCacheFigures(benchmark::State& state, bool warm)
+{
+    const size_t rows = Rows(state.range(0));
+    PointProgramInto(rows);
+    const std::string cache = CacheFile(rows);
+    if (warm) {
+        CHotspotList list;
+        LoadThroughCache(list, cache);
+    }
+    size_t records = 0;
+    double heapPeak = 0;
+    double anonPeak = 0;
+    bool fromCache = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!warm)
+            fs::remove(cache);
+        ResetResidentPeak();
+        const size_t anonBefore = ResidentBytes("RssAnon:");
+        state.ResumeTiming();
+        const size_t before = g_liveBytes;
+        g_peakBytes = before;
+        auto list = std::make_unique<CHotspotList>();
+        LoadThroughCache(*list, cache);
+        list->CategoryIndex();
+        list->ColumnOrder(1);
+        records = list->Records().size();
+        fromCache = fromCache && list->FromCache();
+        heapPeak = double(g_peakBytes - before) / double(records);
+        state.PauseTiming();
+        anonPeak = double(ResidentBytes("RssAnon:") - anonBefore) / double(records);
+        list.reset();
+        state.ResumeTiming();
+    }
+    if (fromCache != warm)
+        state.SkipWithError(warm ? "the cache was not used" : "a cache was used");
+    state.counters["records"] = double(records);
+    state.counters["heap_peak_per_record"] = heapPeak;
+    state.counters["anon_kept_per_record"] = anonPeak;
+    state.counters["cache_bytes_per_record"] = double(fs::file_size(cache)) / double(records);
+    SetExePathForTesting({});
+}
+
+void BM_LoadWarmCache(benchmark::State& state)
+{
+    LoadThroughCacheFigures(state, true);
+}
+
+void BM_LoadColdCache(benchmark::State& state)
+{
+    LoadThroughCacheFigures(state, false);
+}
+
 // A loaded list and its view as the window has them after opening.
 struct OpenFinder {
     CHotspotList list;
@@ -245,14 +409,26 @@ struct OpenFinder {
     size_t viewBytes = 0;
 };
 
-OpenFinder& Finder(size_t rows)
+// cached: the list mapped from its cache, as the window has it; otherwise
+// as read from the file, as when no cache can be written.
+OpenFinder& Finder(size_t rows, bool cached = true)
 {
-    static std::map<size_t, std::unique_ptr<OpenFinder>> finders;
-    auto& finder = finders[rows];
+    static std::map<std::pair<size_t, bool>, std::unique_ptr<OpenFinder>> finders;
+    auto& finder = finders[{rows, cached}];
     if (!finder) {
         finder = std::make_unique<OpenFinder>();
         PointProgramInto(rows);
-        finder->list.Load();
+        if (cached) {
+            // The first read writes the cache, the next maps it.
+            for (int read = 0; read < 2 && !finder->list.FromCache(); ++read)
+                LoadThroughCache(finder->list, CacheFile(rows));
+            if (!finder->list.FromCache()) {
+                std::fprintf(stderr, "the list's cache was not used\n");
+                std::exit(1);
+            }
+        } else {
+            finder->list.Load();
+        }
         SetExePathForTesting({});
         const size_t before = g_liveBytes;
         finder->view.Reload();
@@ -292,9 +468,9 @@ void SelectEntry(CFilterBox& box, std::u16string_view text)
             box.Select(static_cast<int>(i));
 }
 
-void ApplyWithSearch(benchmark::State& state, const std::u16string& text)
+void ApplyWithSearch(benchmark::State& state, const std::u16string& text, bool cached = true)
 {
-    OpenFinder& finder = Finder(Rows(state.range(0)));
+    OpenFinder& finder = Finder(Rows(state.range(0)), cached);
     SelectEntry(finder.view.Box(CATEGORY_TYPES), u" <All Types> ");
     for (auto _ : state) {
         finder.view.SetSearchText(text);
@@ -307,6 +483,31 @@ void ApplyWithSearch(benchmark::State& state, const std::u16string& text)
 void BM_ApplyFilters_SearchWord(benchmark::State& state)
 {
     ApplyWithSearch(state, u"harbour");
+}
+
+void BM_ApplyFilters_SearchWord_AsRead(benchmark::State& state)
+{
+    ApplyWithSearch(state, u"harbour", false);
+}
+
+// The search alone, without the view's filters and boxes after it.
+void FindMatches(benchmark::State& state, const std::u16string& text, bool cached)
+{
+    OpenFinder& finder = Finder(Rows(state.range(0)), cached);
+    const CSearchPattern pattern(text);
+    std::vector<uint8_t> hits;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(finder.list.FindSearchMatches(pattern, hits));
+}
+
+void BM_FindMatches_Word(benchmark::State& state)
+{
+    FindMatches(state, u"harbour", true);
+}
+
+void BM_FindMatches_Word_AsRead(benchmark::State& state)
+{
+    FindMatches(state, u"harbour", false);
 }
 
 // Nearly every record passes: the largest boxes and the longest view.
@@ -347,9 +548,18 @@ BENCHMARK(BM_ReadCsvFile)->Apply(Sizes);
 BENCHMARK(BM_Libcsv)->Apply(Sizes);
 BENCHMARK(BM_ParseVsLibcsv)->Apply(Sizes)->UseManualTime();
 BENCHMARK(BM_Load)->Apply(Sizes);
+BENCHMARK(BM_LibcsvSortBaseline)->Apply(Sizes);
+BENCHMARK(BM_LoadColdCache)->Apply(Sizes);
+BENCHMARK(BM_LoadWarmCache)->Apply(Sizes);
 BENCHMARK(BM_OpenView)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepWord)->Apply(Sizes)->UseRealTime();
 BENCHMARK(BM_ApplyFilters_SearchWord)->Apply(Sizes);
+BENCHMARK(BM_ApplyFilters_SearchWord_AsRead)->Apply(Sizes);
+BENCHMARK(BM_FindMatches_Word)->Apply(Sizes);
+BENCHMARK(BM_FindMatches_Word_AsRead)->Apply(Sizes);
+BENCHMARK(BM_GrepOneLetter)->Apply(Sizes)->UseRealTime();
 BENCHMARK(BM_ApplyFilters_SearchOneLetter)->Apply(Sizes);
+BENCHMARK(BM_GrepType)->Apply(Sizes)->UseRealTime();
 BENCHMARK(BM_ApplyFilters_TypeFilter)->Apply(Sizes);
 BENCHMARK(BM_SortByColumn)->Arg(200)->Unit(benchmark::kMillisecond);
 

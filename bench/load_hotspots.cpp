@@ -10,27 +10,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "base/paths.h"
 #include "base/text.h"
 #include "finder/hotspot_list.h"
-
-namespace {
-
-// A "Name:   N kB" line of /proc/self/status.
-long StatusKilobytes(const std::string& name)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(name + ":", 0) == 0)
-            return std::strtol(line.c_str() + name.size() + 1, nullptr, 10);
-    return 0;
-}
-
-}  // namespace
+#include "process_status.h"
 
 int main(int argc, char** argv)
 {

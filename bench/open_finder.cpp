@@ -5,7 +5,10 @@
 //                        time until the window is up, the time until the
 //                        list is shown, and the longest time the window's
 //                        event loop did not turn (all in ms; it is
-//                        looked at every 5 ms)
+//                        looked at every 5 ms), whether the list came from
+//                        its cache file ($XDG_CACHE_HOME), and the resident
+//                        set at its peak, and at the end its anonymous and
+//                        file pages (kB)
 //
 // Run it with QT_QPA_PLATFORM=offscreen where there is no display.
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include "base/paths.h"
 #include "base/text.h"
 #include "event_loop_watch.h"
+#include "process_status.h"
 #include "ui/finder_window.h"
 
 int main(int argc, char** argv)
@@ -42,7 +46,10 @@ int main(int argc, char** argv)
     const qint64 filled = clock.nsecsElapsed();
     const double longestStall = watch.LongestStallMs();
 
-    std::printf("records %zu shown_ms %.1f filled_ms %.1f longest_stall_ms %.1f\n", finder.List().Records().size(),
-                shown / 1e6, filled / 1e6, longestStall);
+    std::printf("records %zu shown_ms %.1f filled_ms %.1f longest_stall_ms %.1f from_cache %d peak_kb %ld anon_kb %ld "
+                "file_kb %ld\n",
+                finder.List().Records().size(), shown / 1e6, filled / 1e6, longestStall,
+                finder.List().FromCache() ? 1 : 0, StatusKilobytes("VmHWM"), StatusKilobytes("RssAnon"),
+                StatusKilobytes("RssFile"));
     return 0;
 }

@@ -13,7 +13,8 @@
 # engine's sandbox on), the helper as root, and python-dbusmock's polkitd
 # grants what the package's actions grant the user at the screen. One
 # unmeasured pair first: it builds the dashboard and fills the user's
-# caches, as a first start would.
+# caches, as a first start would. Both run with a session bus of the user's
+# own unless NVX_NO_SESSION_BUS=1.
 set -euo pipefail
 export LC_ALL=C
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -54,6 +55,20 @@ done
 dbus-send --system --print-reply --dest=org.freedesktop.PolicyKit1 /org/freedesktop/PolicyKit1/Authority \
     org.freedesktop.DBus.Mock.SetAllowed array:string:example.nuvella.connect.content,example.nuvella.connect.login \
     >/dev/null
+
+# The user's session bus, as a desktop session has: without one, each
+# program's first session-bus call (the accessibility bridge, the menu bar's
+# look for a global menu) tries to start a bus of its own. Both sides get it.
+if [ "${NVX_NO_SESSION_BUS:-}" != 1 ]; then
+    as_user dbus-daemon --session --nofork --print-address=1 --address="unix:path=$home/runtime/bus" \
+        >"$work/session-bus" 2>/dev/null &
+    others+=($!)
+    until [ -s "$work/session-bus" ]; do
+        kill -0 "${others[-1]}" 2>/dev/null || { echo "the session bus did not start" >&2; exit 1; }
+        sleep 0.05
+    done
+    user_env+=(DBUS_SESSION_BUS_ADDRESS="unix:path=$home/runtime/bus")
+fi
 
 # One X server for all runs, so that its start is in neither figure.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &

@@ -30,8 +30,8 @@ std::u16string LoadResourceString(int id)
     case IDS_REMOVE_EQA_SUCCESS:
         return u"EQA configurations are removed successfully.";
     case IDS_REMOVE_EQA_FAILED:
-        return u"Unable to remove EQA configurations. You may remove it manually from the Wireless Network "
-               u"Connection Properties.";
+        return u"Unable to remove EQA configurations. You may remove it manually in your network settings, or "
+               u"with `nmcli connection delete Davidudi`.";
     case IDS_HOTSPOTS_UPDATED:
         return u"Hotspot list is updated successfully.";
     case IDS_HOTSPOTS_NETWORK_PROBLEM:

@@ -60,22 +60,51 @@ void CCategoryValues::Make(HotspotCategory category, const CTextNumbers& texts)
     auto& valueOf = valueOf_[category];
     valueOf.assign(byText.size(), kNoValue);
     auto& pool = pools_[category];
-    auto& values = values_[category];
+    auto& starts = starts_[category];
     size_t total = 0;
-    for (uint32_t n = 0; n < texts.Count(); ++n)
+    size_t count = 0;
+    for (uint32_t n = 0; n < texts.Count(); ++n) {
         total += texts.Text(n).size();
+        count += texts.Text(n).empty() ? 0 : 1;
+    }
     pool.resize(total);
-    values.reserve(byText.size());
-    char16_t* next = pool.data();
+    starts.resize(count + 1);
+    starts[0] = 0;
+    uint32_t value = 0;
+    char16_t* const first = pool.data();
+    char16_t* next = first;
     for (const uint32_t number : byText) {
         const std::string_view text = texts.Text(number);
         if (text.empty())
             continue;
-        valueOf[number] = static_cast<uint32_t>(values.size());
+        valueOf[number] = value;
         CopyCodePageText(text, next);
-        values.push_back(std::u16string_view(next, text.size()));
         next += text.size();
+        starts[++value] = static_cast<uint32_t>(next - first);
     }
+}
+
+bool operator==(const CValueTexts& a, const std::vector<std::u16string_view>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+bool operator==(const CValueTexts& a, const CValueTexts& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+CCategoryIndex::CCategoryIndex(CMappedCategoryIndex&& mapped) : hasEmptySsidPiece_(mapped.hasEmptySsidPiece), mapping_(std::move(mapped.keep))
+{
+    for (int c = 0; c < kHotspotCategories; ++c) {
+        pools_[c].View(mapped.pools[c]);
+        starts_[c].View(mapped.starts[c]);
+        foldedOrder_[c].View(mapped.foldedOrder[c]);
+    }
+    for (int c = 0; c < kHotspotCategories - 1; ++c)
+        recordValues_[c].View(mapped.recordValues[c]);
+    ssidPieces_.View(mapped.ssidPieces);
+    ssidStarts_.View(mapped.ssidStarts);
 }
 
 CCategoryIndex::CCategoryIndex(CCategoryValues&& values, CRecordOrder&& keys, CCategoryTexts&& others,
@@ -98,41 +127,44 @@ CCategoryIndex::CCategoryIndex(CCategoryValues&& values, CRecordOrder&& keys, CC
     const FilledArray<uint32_t> valueOf = TakeValues(CATEGORY_SSID, values, others.TakePieceTexts());
     const std::vector<uint32_t> pieces = others.TakePieces();
     const std::vector<uint32_t> starts = others.TakePieceStarts();
-    ssidPieces_.reserve(pieces.size());
-    ssidStarts_.reserve(listOrder.size() + 1);
-    ssidStarts_.push_back(0);
+    FilledArray<uint32_t> ssidPieces;
+    FilledArray<uint32_t> ssidStarts;
+    ssidPieces.reserve(pieces.size());
+    ssidStarts.reserve(listOrder.size() + 1);
+    ssidStarts.push_back(0);
     for (const uint32_t record : listOrder) {
         for (uint32_t i = starts[record]; i < starts[record + 1]; ++i) {
             const uint32_t value = valueOf[pieces[i]];
             hasEmptySsidPiece_ = hasEmptySsidPiece_ || value == kNoValue;
-            ssidPieces_.push_back(value == kNoValue ? kEmptySsidPiece : value);
+            ssidPieces.push_back(value == kNoValue ? kEmptySsidPiece : value);
         }
-        ssidStarts_.push_back(static_cast<uint32_t>(ssidPieces_.size()));
+        ssidStarts.push_back(static_cast<uint32_t>(ssidPieces.size()));
     }
+    ssidPieces_.Own(std::move(ssidPieces));
+    ssidStarts_.Own(std::move(ssidStarts));
 }
 
 void CCategoryIndex::TakeRecordValues(HotspotCategory category, CCategoryValues& made, CTextNumbers texts,
                                       std::vector<uint32_t> numbers, std::span<const uint32_t> listOrder)
 {
     const FilledArray<uint32_t> valueOf = TakeValues(category, made, texts);
-    auto& values = recordValues_[category];
-    values.resize(listOrder.size());
+    FilledArray<uint32_t> values(listOrder.size());
     for (size_t p = 0; p < listOrder.size(); ++p)
         values[p] = valueOf[numbers[listOrder[p]]];
+    recordValues_[category].Own(std::move(values));
 }
 
 FilledArray<uint32_t> CCategoryIndex::TakeValues(HotspotCategory category, CCategoryValues& made,
                                                  const CTextNumbers& texts)
 {
-    pools_[category] = std::move(made.pools_[category]);
-    values_[category] = std::move(made.values_[category]);
+    pools_[category].Own(std::move(made.pools_[category]));
+    starts_[category].Own(std::move(made.starts_[category]));
     const std::vector<uint32_t> byText = std::move(made.byText_[category]);
     FilledArray<uint32_t> valueOf = std::move(made.valueOf_[category]);
 
     // The boxes' order: by folded rank, equal ranks in code-unit order.
     const std::vector<uint32_t>& foldedRank = texts.FoldedRanks();
-    auto& order = foldedOrder_[category];
-    order.resize(values_[category].size());
+    FilledArray<uint32_t> order(Values(category).size());
     std::vector<uint32_t> starts(texts.Count() + 1, 0);
     for (const uint32_t number : byText)
         if (valueOf[number] != kNoValue)
@@ -141,14 +173,21 @@ FilledArray<uint32_t> CCategoryIndex::TakeValues(HotspotCategory category, CCate
     for (const uint32_t number : byText)
         if (valueOf[number] != kNoValue)
             order[starts[foldedRank[number]]++] = valueOf[number];
+    foldedOrder_[category].Own(std::move(order));
     return valueOf;
 }
 
 uint32_t CCategoryIndex::Find(HotspotCategory category, std::u16string_view value) const
 {
-    const auto& values = values_[category];
-    const auto it = std::lower_bound(values.begin(), values.end(), value);
-    if (it == values.end() || *it != value)
-        return kNoValue;
-    return static_cast<uint32_t>(it - values.begin());
+    const CValueTexts values = Values(category);
+    size_t low = 0;
+    size_t high = values.size();
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (values[middle] < value)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < values.size() && values[low] == value ? static_cast<uint32_t>(low) : kNoValue;
 }

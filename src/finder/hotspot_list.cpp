@@ -14,6 +14,7 @@
 #include "finder/code_page_text.h"
 #include "finder/hotspot_columns.h"
 #include "finder/large_pages.h"
+#include "finder/list_cache.h"
 #include "finder/record_order.h"
 
 namespace {
@@ -66,7 +67,30 @@ void CHotspotList::Clear()
     texts_.clear();
     searched_.Clear();
     DropCaches();
+    folded_ = {};
+    foldedEnds_ = {};
+    foldedLetters_ = {};
+    mapping_.reset();
+    fromCache_ = false;
     ++generation_;
+}
+
+void CHotspotList::Adopt(CMappedList&& mapped)
+{
+    Clear();
+    ReserveInLargePages(records_, mapped.records.size());
+    for (const CCachedRecord& cached : mapped.records) {
+        CHotspotRecord& record = records_.emplace_back();
+        record.SetSharedTexts(mapped.texts.data() + cached.textStart, cached.ends);
+        record.SetId(cached.id);
+        record.SetEqaEnabled(cached.eqaEnabled != 0);
+    }
+    index_ = std::make_shared<const CCategoryIndex>(std::move(mapped.index));
+    folded_ = mapped.folded;
+    foldedEnds_ = mapped.foldedEnds;
+    foldedLetters_ = mapped.letters;
+    mapping_ = std::move(mapped.keep);
+    fromCache_ = true;
 }
 
 void CHotspotList::ReplaceWith(CHotspotList&& loaded)
@@ -77,6 +101,11 @@ void CHotspotList::ReplaceWith(CHotspotList&& loaded)
     searched_ = std::move(loaded.searched_);
     index_ = std::move(loaded.index_);
     columnOrders_ = std::move(loaded.columnOrders_);
+    mapping_ = std::move(loaded.mapping_);
+    fromCache_ = loaded.fromCache_;
+    folded_ = loaded.folded_;
+    foldedEnds_ = loaded.foldedEnds_;
+    foldedLetters_ = loaded.foldedLetters_;
     loaded.Clear();
 }
 
@@ -331,7 +360,22 @@ void CHotspotList::MoveRecords(const std::vector<uint32_t>& order)
 
 bool CHotspotList::FindSearchMatches(const CSearchPattern& pattern, std::vector<uint8_t>& hits) const
 {
+    if (fromCache_)
+        return FindAllFolded(pattern, folded_, foldedEnds_, foldedLetters_, hits);
     return searched_.FindAll(pattern, texts_, records_, hits);
+}
+
+std::vector<uint64_t> CHotspotList::SearchedLettersInListOrder() const
+{
+    if (fromCache_)
+        return {foldedLetters_.begin(), foldedLetters_.end()};
+    std::vector<uint64_t> letters = searched_.LettersInListOrder();
+    if (letters.size() != records_.size()) {
+        letters.resize(records_.size());
+        for (size_t p = 0; p < records_.size(); ++p)
+            letters[p] = SearchedLetters(records_[p]);
+    }
+    return letters;
 }
 
 std::shared_ptr<const CCategoryIndex> CHotspotList::CategoryIndex()
@@ -341,7 +385,7 @@ std::shared_ptr<const CCategoryIndex> CHotspotList::CategoryIndex()
     return index_;
 }
 
-const std::vector<std::u16string_view>& CHotspotList::CategoryValues(HotspotCategory category)
+CValueTexts CHotspotList::CategoryValues(HotspotCategory category)
 {
     CategoryIndex();
     return index_->Values(category);

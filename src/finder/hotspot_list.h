@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,8 @@
 #include "finder/searched_texts.h"
 #include "finder/text_arena.h"
 #include "http/clock.h"
+
+struct CMappedList;
 
 class CHotspotList {
 public:
@@ -36,14 +39,19 @@ public:
     // Takes over the records and caches of a list read elsewhere (another
     // thread, say); that list is left empty. Counts as a Clear.
     void ReplaceWith(CHotspotList&& loaded);
+    // Takes the records and caches from a checked cache file, whose memory
+    // it holds from then on. Counts as a Clear.
+    void Adopt(CMappedList&& mapped);
 
     const std::vector<CHotspotRecord>& Records() const { return records_; }
+    // The records lie in a mapped cache file.
+    bool FromCache() const { return fromCache_; }
     // Changes with every Clear, so that holders of record indices can tell.
     uint64_t Generation() const { return generation_; }
 
     // Made on first request, dropped by Clear.
     std::shared_ptr<const CCategoryIndex> CategoryIndex();
-    const std::vector<std::u16string_view>& CategoryValues(HotspotCategory category);
+    CValueTexts CategoryValues(HotspotCategory category);
     // Record indices ordered by a list column's text (0 to 6) by UTF-16
     // code unit; made on first request, dropped by Clear.
     const std::vector<uint32_t>& ColumnOrder(int column);
@@ -51,6 +59,8 @@ public:
     // search pattern, to 0 otherwise. False when the pattern must be tried
     // on each record instead (it holds a zero character).
     bool FindSearchMatches(const CSearchPattern& pattern, std::vector<uint8_t>& hits) const;
+    // The searched letters of each record (SearchedLetters), in list order.
+    std::vector<uint64_t> SearchedLettersInListOrder() const;
 
     // UpdateHotspotListFile (finder/list_download.h), then, when the list
     // was replaced, the list read again from its files.
@@ -80,6 +90,13 @@ private:
     // Numbers them, and notes the records' searched letters, while the read
     // goes on, when the read began with all records numbered.
     std::unique_ptr<CBackgroundNumbering> numbering_;
+    // A list taken from a cache file: the file's memory, and the folded copy
+    // of the searched texts it holds, one record after the other in list order.
+    std::shared_ptr<const void> mapping_;
+    bool fromCache_ = false;
+    std::string_view folded_;
+    std::span<const uint32_t> foldedEnds_;
+    std::span<const uint64_t> foldedLetters_;
     uint64_t generation_ = 0;
     std::shared_ptr<const CCategoryIndex> index_;
     std::array<std::vector<uint32_t>, 7> columnOrders_;

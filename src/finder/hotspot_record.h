@@ -45,6 +45,9 @@ public:
     // A text as kept: one byte of the code page a character.
     std::string_view Bytes(HotspotField field) const;
     std::u16string Text(HotspotField field) const;
+    // All texts, one after the other, and where each ends.
+    std::string_view AllBytes() const { return {text_, ends_[kHotspotTextFields - 1]}; }
+    const HotspotTextEnds& TextEnds() const { return ends_; }
 
     std::u16string LocationType() const { return Text(HotspotField::LocationType); }
     std::u16string LocationName() const { return Text(HotspotField::LocationName); }

@@ -61,7 +61,7 @@ void CFilterBox::Fill(std::shared_ptr<const CCategoryIndex> index, HotspotCatego
     // with a space or a control character must not take the All entry's place.
     entries_.emplace_back(allText_);
     if (index_) {
-        const auto& values = index_->Values(category);
+        const CValueTexts values = index_->Values(category);
         // A whole list's box holds every value: one allocation, not a dozen.
         if (!shown)
             entries_.reserve(values.size() + 2);
@@ -150,23 +150,30 @@ void CHotspotView::ApplyFilters()
     const auto& records = list_.Records();
     const bool searching = !search.Empty();
     const bool hitsFound = searching && list_.FindSearchMatches(search, searchHits_);
-    for (size_t r = 0; r < records.size(); ++r) {
-        const auto passes = [&](HotspotCategory category) {
-            return !filtered[category] || index->ValueOf(category, r) == wanted[category];
-        };
-        if (!passes(CATEGORY_TYPES) || !passes(CATEGORY_LOCATIONS) || !passes(CATEGORY_OPERATORS) ||
-            !passes(CATEGORY_REGIONS))
-            continue;
-        if (filtered[CATEGORY_SSID]) {
-            const auto pieces = index->SsidPiecesOf(r);
-            if (std::find(pieces.begin(), pieces.end(), wanted[CATEGORY_SSID]) == pieces.end())
+    if (hitsFound && !anyFilter) {
+        // Only the search decides: its hits are the rows.
+        for (size_t r = 0; r < records.size(); ++r)
+            if (searchHits_[r] != 0)
+                view_.push_back(static_cast<uint32_t>(r));
+    } else {
+        for (size_t r = 0; r < records.size(); ++r) {
+            const auto passes = [&](HotspotCategory category) {
+                return !filtered[category] || index->ValueOf(category, r) == wanted[category];
+            };
+            if (!passes(CATEGORY_TYPES) || !passes(CATEGORY_LOCATIONS) || !passes(CATEGORY_OPERATORS) ||
+                !passes(CATEGORY_REGIONS))
                 continue;
+            if (filtered[CATEGORY_SSID]) {
+                const auto pieces = index->SsidPiecesOf(r);
+                if (std::find(pieces.begin(), pieces.end(), wanted[CATEGORY_SSID]) == pieces.end())
+                    continue;
+            }
+            if (!passes(CATEGORY_ADDRESSES))
+                continue;
+            if (searching && !(hitsFound ? searchHits_[r] != 0 : records[r].MatchesSearch(search)))
+                continue;
+            view_.push_back(static_cast<uint32_t>(r));
         }
-        if (!passes(CATEGORY_ADDRESSES))
-            continue;
-        if (searching && !(hitsFound ? searchHits_[r] != 0 : records[r].MatchesSearch(search)))
-            continue;
-        view_.push_back(static_cast<uint32_t>(r));
     }
 
     // Once a box has every value of its category shown, its rows need not

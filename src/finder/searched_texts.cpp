@@ -79,32 +79,46 @@ __m128i FoldSixteen(__m128i bytes)
 #endif
 
 // The first position from at which the folded pattern (m >= 2 bytes)
-// begins, ASCII case folded, or end.
-const char* FindFolded(const char* at, const char* end, const std::string& pattern)
+// begins, or end: with ASCII case folded as the bytes are compared when
+// foldText, else in bytes folded already. The scan is bound by memory: 32
+// bytes a step (AVX2) were no faster than 16.
+template <bool foldText>
+const char* FindPattern(const char* at, const char* end, const std::string& pattern)
 {
+    // A word is short: a loop of its own beats a call to memcmp.
+    const auto equal = [](const char* text, const char* folded, size_t count) {
+        if (foldText)
+            return EqualFolded(text, folded, count);
+        for (size_t i = 0; i < count; ++i)
+            if (text[i] != folded[i])
+                return false;
+        return true;
+    };
     const size_t m = pattern.size();
     if (static_cast<size_t>(end - at) < m)
         return end;
     const char* const lastStart = end - m;
 #if defined(__SSE2__)
+    const auto load = [](const char* from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        return foldText ? FoldSixteen(bytes) : bytes;
+    };
     // Sixteen positions at a time: a candidate has the first and the last byte.
     const __m128i first = _mm_set1_epi8(pattern[0]);
     const __m128i last = _mm_set1_epi8(pattern[m - 1]);
     for (; at + 16 <= lastStart + 1; at += 16) {
-        const __m128i head = FoldSixteen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-        const __m128i tail = FoldSixteen(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + m - 1)));
-        unsigned mask = static_cast<unsigned>(
-            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(head, first), _mm_cmpeq_epi8(tail, last))));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + m - 1), last))));
         while (mask != 0) {
             const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-            if (EqualFolded(at + bit + 1, pattern.data() + 1, m - 2))
+            if (equal(at + bit + 1, pattern.data() + 1, m - 2))
                 return at + bit;
             mask &= mask - 1;
         }
     }
 #endif
     for (; at <= lastStart; ++at)
-        if (EqualFolded(at, pattern.data(), m))
+        if (equal(at, pattern.data(), m))
             return at;
     return end;
 }
@@ -140,14 +154,79 @@ void CSearchedTexts::KeepRecord(size_t end)
     listPosition_.push_back(static_cast<uint32_t>(listPosition_.size()));
 }
 
-void CSearchedTexts::NoteLetters(const CHotspotRecord& record)
+uint64_t SearchedLetters(const CHotspotRecord& record)
 {
     const ByteTables& tables = Tables();
     uint64_t letters = 0;
     for (const HotspotField field : kHotspotSearchedFields)
         for (const char c : record.Bytes(field))
             letters |= tables.letter[static_cast<unsigned char>(c)];
-    letters_.push_back(letters);
+    return letters;
+}
+
+void AppendFoldedSearchedTexts(const CHotspotRecord& record, std::string& out)
+{
+    for (const HotspotField field : kHotspotSearchedFields) {
+        const std::string_view text = record.Bytes(field);
+        const size_t at = out.size();
+        out.resize(at + text.size() + 1);
+        char* to = out.data() + at;
+        // Without a branch, so that the compiler folds many bytes a step.
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            to[i] = static_cast<char>(c | (static_cast<unsigned char>(c - 'A') < 26 ? 0x20 : 0));
+        }
+        to[text.size()] = '\0';
+    }
+}
+
+bool FindAllFolded(const CSearchPattern& pattern, std::string_view folded, std::span<const uint32_t> ends,
+                   std::span<const uint64_t> letters, std::vector<uint8_t>& hits)
+{
+    hits.assign(ends.size(), 0);
+    if (pattern.HoldsZero())
+        return false;
+    std::string bytes;
+    if (pattern.Empty() || !PatternBytes(pattern.Folded(), bytes) || ends.empty())
+        return true;
+    const int bit = bytes.size() == 1 ? LetterBit(bytes[0]) : -1;
+    if (bit >= 0) {
+        for (size_t p = 0; p < letters.size(); ++p)
+            hits[p] = static_cast<uint8_t>((letters[p] >> bit) & 1);
+        return true;
+    }
+    const char* const data = folded.data();
+    const char* const end = data + ends.back();
+    const char* at = data;
+    size_t p = 0;
+    while (at < end) {
+        const char* found = bytes.size() == 1
+                                ? static_cast<const char*>(std::memchr(at, bytes[0], static_cast<size_t>(end - at)))
+                                : FindPattern<false>(at, end, bytes);
+        if (!found || found == end)
+            break;
+        const auto offset = static_cast<uint32_t>(found - data);
+        while (ends[p] <= offset)
+            ++p;
+        hits[p] = 1;
+        at = data + ends[p];
+    }
+    return true;
+}
+
+void CSearchedTexts::NoteLetters(const CHotspotRecord& record)
+{
+    letters_.push_back(SearchedLetters(record));
+}
+
+std::vector<uint64_t> CSearchedTexts::LettersInListOrder() const
+{
+    if (letters_.size() != listPosition_.size())
+        return {};
+    std::vector<uint64_t> inOrder(letters_.size());
+    for (size_t number = 0; number < letters_.size(); ++number)
+        inOrder[listPosition_[number]] = letters_[number];
+    return inOrder;
 }
 
 void CSearchedTexts::ReleaseReservedRoom()
@@ -193,7 +272,7 @@ bool CSearchedTexts::FindAll(const CSearchPattern& pattern, std::span<const CTex
             // A byte other than a letter reads the same folded or not.
             const char* found = bytes.size() == 1
                                     ? static_cast<const char*>(std::memchr(at, bytes[0], static_cast<size_t>(end - at)))
-                                    : FindFolded(at, end, bytes);
+                                    : FindPattern<true>(at, end, bytes);
             if (!found || found == end)
                 break;
             const auto offset = static_cast<uint32_t>(found - data);

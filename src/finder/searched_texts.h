@@ -7,12 +7,26 @@
 // its texts end and which letters and digits its searched fields hold.
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "finder/hotspot_record.h"
 #include "finder/search_pattern.h"
 #include "finder/text_arena.h"
+
+// Which letters and digits, ASCII case folded, a record's searched fields hold.
+uint64_t SearchedLetters(const CHotspotRecord& record);
+// Appends the record's searched fields, ASCII case folded, each followed by
+// a zero byte, so that no pattern found there runs from one into the next.
+void AppendFoldedSearchedTexts(const CHotspotRecord& record, std::string& out);
+
+// The search over the folded copy that AppendFoldedSearchedTexts makes of
+// each record in list order: ends[p] is where record p's copy ends, letters[p]
+// its SearchedLetters. Sets hits as CSearchedTexts::FindAll does; false when
+// the pattern cannot be searched here.
+bool FindAllFolded(const CSearchPattern& pattern, std::string_view folded, std::span<const uint32_t> ends,
+                   std::span<const uint64_t> letters, std::vector<uint8_t>& hits);
 
 class CSearchedTexts {
 public:
@@ -32,6 +46,9 @@ public:
 
     // How many records were kept, over all reads.
     size_t Count() const { return listPosition_.size(); }
+    // The letters of the records kept, in list order; empty when they were
+    // not all noted.
+    std::vector<uint64_t> LettersInListOrder() const;
     // The list position of each record, by the number it was read as.
     std::vector<uint32_t>& ListPositions() { return listPosition_; }
     const std::vector<uint32_t>& ListPositions() const { return listPosition_; }

@@ -1,39 +1,40 @@
 #include "finder/update_command.h"
 
-#include <memory>
-
 #include "base/string_table.h"
+#include "finder/list_cache.h"
 
-HotspotUpdateOutcome RunHotspotUpdate(IPrivilegedOperations& privileged, CHotspotList& list, CHotspotView& view,
-                                      const ListReadRunner& runRead)
+HotspotUpdateOutcome UpdateOutcomeOf(int64_t helperResult)
 {
     // The helper has installed the new list and saved its stamp when it
     // answers with one.
-    const int64_t result = privileged.UpdateHotspotList();
-    if (result == 0)
-        return HotspotUpdateOutcome::Latest;
-    if (result < 0)
-        return HotspotUpdateOutcome::NetworkProblem;
-    // The new list is read apart from the shown one, which stays whole until
-    // the read is over; the job owns all it touches.
+    if (helperResult > 0)
+        return HotspotUpdateOutcome::Updated;
+    return helperResult == 0 ? HotspotUpdateOutcome::Latest : HotspotUpdateOutcome::NetworkProblem;
+}
+
+std::shared_ptr<CHotspotList> ReadUpdatedList(int sortColumn, const std::string& cacheFile)
+{
     auto read = std::make_shared<CHotspotList>();
-    const int sortColumn = view.SortColumn();
-    auto job = [read, sortColumn] {
-        read->Load();
-        if (sortColumn >= 0 && sortColumn < kHotspotColumns)
-            read->ColumnOrder(sortColumn);
-    };
-    if (runRead) {
-        if (!runRead(job))
-            return HotspotUpdateOutcome::Left;
-    } else {
-        job();
-    }
-    list.ReplaceWith(std::move(*read));
+    LoadThroughCache(*read, cacheFile);
+    if (sortColumn >= 0 && sortColumn < kHotspotColumns)
+        read->ColumnOrder(sortColumn);
+    return read;
+}
+
+void ShowUpdatedList(CHotspotList& list, CHotspotView& view, CHotspotList&& read)
+{
+    list.ReplaceWith(std::move(read));
     // The rows are shown again at once, so that nothing painted from now on
     // asks for records of the old list.
     view.Reload();
-    return HotspotUpdateOutcome::Updated;
+}
+
+HotspotUpdateOutcome RunHotspotUpdate(IPrivilegedOperations& privileged, CHotspotList& list, CHotspotView& view)
+{
+    const HotspotUpdateOutcome outcome = UpdateOutcomeOf(privileged.UpdateHotspotList());
+    if (outcome == HotspotUpdateOutcome::Updated)
+        ShowUpdatedList(list, view, std::move(*ReadUpdatedList(view.SortColumn(), {})));
+    return outcome;
 }
 
 int HotspotUpdateMessage(HotspotUpdateOutcome outcome)
@@ -44,9 +45,7 @@ int HotspotUpdateMessage(HotspotUpdateOutcome outcome)
     case HotspotUpdateOutcome::Latest:
         return IDS_HOTSPOTS_LATEST;
     case HotspotUpdateOutcome::NetworkProblem:
-        return IDS_HOTSPOTS_NETWORK_PROBLEM;
-    case HotspotUpdateOutcome::Left:
         break;
     }
-    return 0;
+    return IDS_HOTSPOTS_NETWORK_PROBLEM;
 }

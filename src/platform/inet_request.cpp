@@ -1,20 +1,22 @@
 #include "platform/inet_request.h"
 
-#include <curl/curl.h>
-
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <mutex>
+
+#include "platform/curl_library.h"
 
 namespace {
 
 bool StartLibrary()
 {
-    static std::once_flag once;
-    static bool started = false;
-    std::call_once(once, [] { started = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return started;
+    return LoadCurlLibrary() != nullptr;
+}
+
+// The library, once StartLibrary has held: every request and session comes after.
+const CurlLibrary& Curl()
+{
+    return *LoadCurlLibrary();
 }
 
 bool ReadFileText(const std::string& path, std::string& text)
@@ -30,11 +32,11 @@ bool ReadFileText(const std::string& path, std::string& text)
 std::string SystemCaFile()
 {
     std::string path;
-    if (CURL* probe = curl_easy_init()) {
+    if (CURL* probe = Curl().easy_init()) {
         char* info = nullptr;
-        if (curl_easy_getinfo(probe, CURLINFO_CAINFO, &info) == CURLE_OK && info)
+        if (Curl().easy_getinfo(probe, CURLINFO_CAINFO, &info) == CURLE_OK && info)
             path = info;
-        curl_easy_cleanup(probe);
+        Curl().easy_cleanup(probe);
     }
     return path;
 }
@@ -150,17 +152,17 @@ std::shared_ptr<CInetRequest> CInetRequest::Open(const CInetConnection& connecti
     const bool secure = (flags & kInetFlagSecure) != 0;
     const std::string url = std::string(secure ? "https://" : "http://") + connection.Host() + ":" +
                             std::to_string(connection.Port()) + "/" + EscapeObject(object);
-    CURLU* parsed = curl_url();
+    CURLU* parsed = Curl().url();
     if (!parsed)
         return nullptr;
-    const CURLUcode parseResult = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0);
-    curl_url_cleanup(parsed);
+    const CURLUcode parseResult = Curl().url_set(parsed, CURLUPART_URL, url.c_str(), 0);
+    Curl().url_cleanup(parsed);
     if (parseResult != CURLUE_OK)
         return nullptr;
 
     std::shared_ptr<CInetRequest> request(new CInetRequest());
-    CURL* easy = curl_easy_init();
-    CURLM* multi = curl_multi_init();
+    CURL* easy = Curl().easy_init();
+    CURLM* multi = Curl().multi_init();
     request->easy_ = easy;
     request->multi_ = multi;
     if (!easy || !multi)
@@ -169,41 +171,41 @@ std::shared_ptr<CInetRequest> CInetRequest::Open(const CInetConnection& connecti
     request->isPost_ = verb == "POST";
     request->followRedirects_ = (flags & kInetFlagNoAutoRedirect) == 0;
     const CInetSession& session = connection.Session();
-    bool ok = curl_easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
+    bool ok = Curl().easy_setopt(easy, CURLOPT_URL, url.c_str()) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK;
     // A secure request never continues over plain http.
-    ok = ok && curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request->followRedirects_ ? 1L : 0L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https") == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, request->followRedirects_ ? 1L : 0L) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 10L) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK;
     if (!session.UserAgent().empty())
-        ok = ok && curl_easy_setopt(easy, CURLOPT_USERAGENT, session.UserAgent().c_str()) == CURLE_OK;
+        ok = ok && Curl().easy_setopt(easy, CURLOPT_USERAGENT, session.UserAgent().c_str()) == CURLE_OK;
     if (!session.CaBundle().empty()) {
         curl_blob blob{const_cast<char*>(session.CaBundle().data()), session.CaBundle().size(), CURL_BLOB_COPY};
-        ok = ok && curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob) == CURLE_OK;
+        ok = ok && Curl().easy_setopt(easy, CURLOPT_CAINFO_BLOB, &blob) == CURLE_OK;
     }
 #if LIBCURL_VERSION_NUM >= 0x075700
     // Do not wait for a name lookup that hangs when the request is dropped.
-    curl_easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
+    Curl().easy_setopt(easy, CURLOPT_QUICK_EXIT, 1L);
 #endif
-    ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CInetRequest::OnHeader) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_HEADERDATA, request.get()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CInetRequest::OnBody) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CInetRequest::OnProgress) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_XFERINFODATA, request.get()) == CURLE_OK;
-    ok = ok && curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, &CInetRequest::OnHeader) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_HEADERDATA, request.get()) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, &CInetRequest::OnBody) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_WRITEDATA, request.get()) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &CInetRequest::OnProgress) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_XFERINFODATA, request.get()) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
     static_assert(sizeof request->errorText_ >= CURL_ERROR_SIZE);
-    ok = ok && curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, request->errorText_) == CURLE_OK;
+    ok = ok && Curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, request->errorText_) == CURLE_OK;
     if (request->isPost_)
-        ok = ok && curl_easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK;
+        ok = ok && Curl().easy_setopt(easy, CURLOPT_POST, 1L) == CURLE_OK;
     else if (verb == "GET")
-        ok = ok && curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
+        ok = ok && Curl().easy_setopt(easy, CURLOPT_HTTPGET, 1L) == CURLE_OK;
     else
-        ok = ok && curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str()) == CURLE_OK;
+        ok = ok && Curl().easy_setopt(easy, CURLOPT_CUSTOMREQUEST, verb.c_str()) == CURLE_OK;
     if (!ok)
         return nullptr;
 
@@ -218,18 +220,18 @@ CInetRequest::~CInetRequest()
 {
     Finish();
     if (easy_)
-        curl_easy_cleanup(static_cast<CURL*>(easy_));
+        Curl().easy_cleanup(static_cast<CURL*>(easy_));
     if (multi_)
-        curl_multi_cleanup(static_cast<CURLM*>(multi_));
+        Curl().multi_cleanup(static_cast<CURLM*>(multi_));
     if (headerList_)
-        curl_slist_free_all(static_cast<curl_slist*>(headerList_));
+        Curl().slist_free_all(static_cast<curl_slist*>(headerList_));
 }
 
 bool CInetRequest::AddHeader(std::string_view line)
 {
     if (sent_ || line.find_first_of("\r\n") != std::string_view::npos)
         return false;
-    curl_slist* list = curl_slist_append(static_cast<curl_slist*>(headerList_), std::string(line).c_str());
+    curl_slist* list = Curl().slist_append(static_cast<curl_slist*>(headerList_), std::string(line).c_str());
     if (!list)
         return false;
     headerList_ = list;
@@ -242,15 +244,15 @@ bool CInetRequest::Send(SecretUtf8 body)
     if (sent_ || aborted_)
         return false;
     CURL* easy = static_cast<CURL*>(easy_);
-    if (headerList_ && curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_) != CURLE_OK)
+    if (headerList_ && Curl().easy_setopt(easy, CURLOPT_HTTPHEADER, headerList_) != CURLE_OK)
         return false;
     // Handed over without a copy among the library's options.
     if (isPost_) {
-        if (curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postBody_.size())) != CURLE_OK ||
-            curl_easy_setopt(easy, CURLOPT_POSTFIELDS, postBody_.c_str()) != CURLE_OK)
+        if (Curl().easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(postBody_.size())) != CURLE_OK ||
+            Curl().easy_setopt(easy, CURLOPT_POSTFIELDS, postBody_.c_str()) != CURLE_OK)
             return false;
     }
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK)
+    if (Curl().multi_add_handle(static_cast<CURLM*>(multi_), easy) != CURLM_OK)
         return false;
     sent_ = true;
     inTransfer_ = true;
@@ -259,7 +261,7 @@ bool CInetRequest::Send(SecretUtf8 body)
         // A complete answer whose headers were not taken as final, such as
         // a redirect that is not followed.
         long code = 0;
-        if (curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0) {
+        if (Curl().easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK && code > 0) {
             statusCode_ = uint32_t(code);
             headersDone_ = true;
         }
@@ -316,20 +318,20 @@ std::string CInetRequest::FailureText() const
         return {};
     if (errorText_[0] != 0)
         return errorText_;
-    return curl_easy_strerror(CURLcode(transferResult_));
+    return Curl().easy_strerror(CURLcode(transferResult_));
 }
 
 void CInetRequest::Abort()
 {
     aborted_.store(true);
     if (multi_)
-        curl_multi_wakeup(static_cast<CURLM*>(multi_));
+        Curl().multi_wakeup(static_cast<CURLM*>(multi_));
 }
 
 void CInetRequest::Finish()
 {
     if (inTransfer_)
-        curl_multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy_));
+        Curl().multi_remove_handle(static_cast<CURLM*>(multi_), static_cast<CURL*>(easy_));
     inTransfer_ = false;
     aborted_.store(true);
     ReleaseSecretString(postBody_);
@@ -341,7 +343,7 @@ void CInetRequest::RunUntil(Done done)
     CURLM* multi = static_cast<CURLM*>(multi_);
     while (!aborted_ && !transferDone_ && !done()) {
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (Curl().multi_perform(multi, &running) != CURLM_OK) {
             transferDone_ = true;
             transferResult_ = CURLE_FAILED_INIT;
             break;
@@ -349,14 +351,14 @@ void CInetRequest::RunUntil(Done done)
         CollectFinished();
         if (aborted_ || transferDone_ || done())
             break;
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        Curl().multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
 }
 
 void CInetRequest::CollectFinished()
 {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(static_cast<CURLM*>(multi_), &left)) {
+    while (CURLMsg* message = Curl().multi_info_read(static_cast<CURLM*>(multi_), &left)) {
         if (message->msg == CURLMSG_DONE) {
             transferDone_ = true;
             transferResult_ = message->data.result;
@@ -381,7 +383,7 @@ size_t CInetRequest::OnHeader(char* data, size_t size, size_t count, void* self)
     }
     if (Trim(line).empty()) {
         long code = 0;
-        curl_easy_getinfo(static_cast<CURL*>(request->easy_), CURLINFO_RESPONSE_CODE, &code);
+        Curl().easy_getinfo(static_cast<CURL*>(request->easy_), CURLINFO_RESPONSE_CODE, &code);
         const bool interim = code >= 100 && code < 200;
         const bool followed = request->followRedirects_ && code >= 300 && code < 400 && code != 304 &&
                               request->locationSeen_;
@@ -409,7 +411,7 @@ size_t CInetRequest::OnBody(char* data, size_t size, size_t count, void* self)
     if (!request->headersDone_) {
         // Body data means the headers before it were the final ones.
         long code = 0;
-        curl_easy_getinfo(static_cast<CURL*>(request->easy_), CURLINFO_RESPONSE_CODE, &code);
+        Curl().easy_getinfo(static_cast<CURL*>(request->easy_), CURLINFO_RESPONSE_CODE, &code);
         request->statusCode_ = uint32_t(code);
         request->headersDone_ = true;
     }

@@ -312,6 +312,8 @@ void COnlineSession::SetSessionStatus(int state)
             ShowPage(*parts_.browser, kOnlinePage);
         isOnline = true;
         parts_.window.RepaintStatus(isOnline);
+        if (notices_)
+            notices_->WentOnline();
         break;
     }
     default: break;
@@ -409,12 +411,23 @@ void COnlineSession::OnLoginResultTimer()
         SetStatus(kStatusRequireCredentials);
         return;
     case LoginOutcome::ServerRefused:
+        TellLoginFailed();
         ShowResourceMessageWithDetail(parts_.window.MessageOwner(), IDS_APP_TITLE, IDS_PORTAL_LOGIN_FAILED,
                                       kServerMessagePrefix + answer.code + u"): " + answer.message, MB_OK);
         break;
-    default: ShowMessage(IDS_PORTAL_LOGIN_FAILED); break;
+    default:
+        TellLoginFailed();
+        ShowMessage(IDS_PORTAL_LOGIN_FAILED);
+        break;
     }
     SetStatus(kStatusLoginFailed);
+}
+
+void COnlineSession::TellLoginFailed()
+{
+    // Told before the message box, which waits for the user.
+    if (notices_)
+        notices_->LoginFailed();
 }
 
 void COnlineSession::FollowPlainLink(bool isTopLevel, const std::u16string& address, bool& cancel)

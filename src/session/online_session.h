@@ -13,6 +13,7 @@
 #include "base/step_log.h"
 #include "session/background_login.h"
 #include "session/repeat_gate.h"
+#include "session/session_notices.h"
 #include "session/session_window.h"
 #include "session/timer_port.h"
 #include "wlan/wlan_connection_info.h"
@@ -64,6 +65,9 @@ public:
 
     // The window is up: the offline page, and the first check in a second.
     void Start();
+    // Where going online and a failed log-in are told besides the status
+    // line; none by default.
+    void SetNotices(ISessionNotices* notices) { notices_ = notices; }
 
     void OnTimer(int id);
     void SetSessionStatus(int state);
@@ -95,6 +99,7 @@ private:
     // A line for the journal, let through once a minute while it repeats.
     void Tell(LogLevel level, std::string_view step, std::string message, std::vector<LogField> fields = {});
     void TellLoginAnswer(std::string_view mode, const LoginAnswer& answer);
+    void TellLoginFailed();
     // A plain link: opened in the default browser when top-level.
     void FollowPlainLink(bool isTopLevel, const std::u16string& address, bool& cancel);
     void RunLinkLogins();
@@ -110,4 +115,5 @@ private:
     // Log-in links waiting for their turn, as the engine gave them.
     std::deque<std::u16string> pendingLinkLogins_;
     bool linkLoginRunning_ = false;
+    ISessionNotices* notices_ = nullptr;
 };

@@ -9,12 +9,16 @@
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineSettings>
 
+#include "ui/renderer_accessibility.h"
+
 namespace {
 
 const char* const kProfileName = "nvx-locked-down-profile";
 
 QWebEngineProfile* MakeLockedDownProfile()
 {
+    // The first profile starts the engine, which reads its switches now.
+    SetEngineSwitches();
     // A profile without a storage name is off the record.
     auto* profile = new QWebEngineProfile(QCoreApplication::instance());
     profile->setObjectName(kProfileName);

@@ -4,9 +4,9 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
-#include <QEventLoop>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -14,14 +14,17 @@
 #include <QPainterPath>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QShortcut>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QToolTip>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "app/message_box.h"
 #include "base/string_table.h"
-#include "privileged/privileged_operations.h"
+#include "finder/list_cache.h"
 #include "finder/update_command.h"
+#include "privileged/privileged_operations.h"
 #include "ui/hotspot_details_window.h"
 #include "ui/main_window.h"
 #include "ui/main_window_layout.h"
@@ -36,13 +39,25 @@ struct FilterPlace {
     FinderControl id;
     int x;
     int droppedHeight;  // dialog units of the open list
+    const char* name;   // what a screen reader calls the box: what it filters, not its value
 };
 // Left to right.
 constexpr FilterPlace kFilterPlaces[kHotspotCategories] = {
-    {CATEGORY_TYPES, IDC_FINDER_TYPES, 9, 149},        {CATEGORY_LOCATIONS, IDC_FINDER_LOCATIONS, 73, 149},
-    {CATEGORY_ADDRESSES, IDC_FINDER_ADDRESSES, 137, 149}, {CATEGORY_REGIONS, IDC_FINDER_REGIONS, 201, 149},
-    {CATEGORY_OPERATORS, IDC_FINDER_OPERATORS, 265, 60}, {CATEGORY_SSID, IDC_FINDER_SSID, 329, 58},
+    {CATEGORY_TYPES, IDC_FINDER_TYPES, 9, 149, "Location type filter"},
+    {CATEGORY_LOCATIONS, IDC_FINDER_LOCATIONS, 73, 149, "Location filter"},
+    {CATEGORY_ADDRESSES, IDC_FINDER_ADDRESSES, 137, 149, "Address filter"},
+    {CATEGORY_REGIONS, IDC_FINDER_REGIONS, 201, 149, "Region filter"},
+    {CATEGORY_OPERATORS, IDC_FINDER_OPERATORS, 265, 60, "Operator filter"},
+    {CATEGORY_SSID, IDC_FINDER_SSID, 329, 58, "SSID filter"},
 };
+
+bool IsEnter(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const int key = static_cast<const QKeyEvent*>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
 
 // The filter boxes are narrow for their All entries: their drop-down button
 // gives up some of the style's width to the text.
@@ -98,10 +113,10 @@ QIcon MakeResetIcon(const QColor& colour)
 
 // Everything the window's opening needs of the list, made away from the
 // window's thread: the records, the filter boxes' values and the first order.
-std::shared_ptr<CHotspotList> ReadListForWindow(int sortColumn)
+std::shared_ptr<CHotspotList> ReadListForWindow(int sortColumn, const std::string& cacheFile)
 {
     auto list = std::make_shared<CHotspotList>();
-    list->Load();
+    LoadThroughCache(*list, cacheFile);
     list->CategoryIndex();
     list->ColumnOrder(sortColumn);
     return list;
@@ -168,9 +183,10 @@ void CFilterBoxModel::Refill()
 CWiFiFinderDlg::CWiFiFinderDlg(IPrivilegedOperations* privileged, QWidget* parent)
     : QDialog(parent),
       privileged_(privileged),
+      cacheFile_(HotspotCacheFile()),
       // The read owns its list; a window closed before the read ends leaves
       // it behind, and it goes when the read does.
-      reading_(QtConcurrent::run(ReadListForWindow, view_.SortColumn())),
+      reading_(QtConcurrent::run(ReadListForWindow, view_.SortColumn(), cacheFile_)),
       activeReset_(MakeResetIcon(QColor(0, 102, 204))),
       inactiveReset_(MakeResetIcon(QColor(160, 160, 160)))
 {
@@ -181,12 +197,18 @@ CWiFiFinderDlg::CWiFiFinderDlg(IPrivilegedOperations* privileged, QWidget* paren
     setAttribute(Qt::WA_AlwaysShowToolTips);
     CreateControls();
     view_.SetSink(this);
+    // A window wider than the template for its filter boxes is laid out at
+    // that width before its columns take their share of the list.
+    resize(std::max(DialogUnitsToPixelsX(420), WidthShowingTheAllEntries()), DialogUnitsToPixelsY(281));
+    OnSize(width(), height());
     OnInitDialog();
-    resize(DialogUnitsToPixelsX(420), DialogUnitsToPixelsY(281));
 }
 
 CWiFiFinderDlg::~CWiFiFinderDlg()
 {
+    // Gone during the update's read: the read ends on its own, unheard.
+    if (readingUpdate_)
+        EndUpdateWait();
     view_.SetSink(nullptr);
 }
 
@@ -196,6 +218,9 @@ void CWiFiFinderDlg::CreateControls()
     searchLabel_->setGeometry(DialogUnitsToPixels(QRect(221, 7, 24, 8)));
     search_ = new QLineEdit(this);
     search_->setGeometry(DialogUnitsToPixels(QRect(250, 5, 163, 14)));
+    searchLabel_->setBuddy(search_);
+    // Enter searches nothing more: it must not press OK and close the window.
+    search_->installEventFilter(this);
     filtersGroup_ = new QGroupBox(QStringLiteral("Filters"), this);
     filtersGroup_->setGeometry(DialogUnitsToPixels(QRect(7, 18, 406, 28)));
 
@@ -207,6 +232,8 @@ void CWiFiFinderDlg::CreateControls()
         box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         box->setMinimumContentsLength(4);
         box->setModel(model);
+        box->setAccessibleName(QString::fromLatin1(place.name));
+        box->view()->setAccessibleName(QString::fromLatin1(place.name));
         if (auto* list = qobject_cast<QListView*>(box->view()))
             list->setUniformItemSizes(true);
         const int closedHeight = box->sizeHint().height();
@@ -224,12 +251,18 @@ void CWiFiFinderDlg::CreateControls()
     reset_->setGeometry(DialogUnitsToPixels(QRect(395, 25, 16, 16)));
     reset_->setIconSize(QSize(16, 16));
     reset_->setAutoDefault(false);
+    reset_->setAccessibleName(QString::fromStdU16String(LoadResourceString(IDS_RESET_FILTERS)));
     reset_->installEventFilter(this);
 
     table_ = new QTableView(this);
     table_->setGeometry(DialogUnitsToPixels(QRect(7, 49, 406, 208)));
     tableModel_ = new CHotspotTableModel(view_, table_);
     table_->setModel(tableModel_);
+    table_->setAccessibleName(QStringLiteral("Hotspots"));
+    // Tab goes on to the next control; the arrows move between the rows.
+    table_->setTabKeyNavigation(false);
+    // Enter opens the current row's details instead of pressing OK.
+    table_->installEventFilter(this);
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -264,8 +297,46 @@ void CWiFiFinderDlg::CreateControls()
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { OnDoubleClickRow(index.row()); });
     connect(update_, &QPushButton::clicked, this, &CWiFiFinderDlg::OnUpdate);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
+    auto* find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        search_->setFocus(Qt::ShortcutFocusReason);
+        search_->selectAll();
+    });
     connect(&loadWatcher_, &QFutureWatcherBase::finished, this, [this] { ListLoaded(loadWatcher_.result()); });
+    connect(&updateWatcher_, &QFutureWatcherBase::finished, this, &CWiFiFinderDlg::UpdateReadEnded);
+    // Closed during the update's read, the window leaves the read to end on
+    // its own, as at opening, and shows nothing of it.
+    connect(this, &QDialog::finished, this, [this] {
+        if (readingUpdate_)
+            EndUpdateWait();
+    });
     controlsExist_ = true;
+}
+
+int CWiFiFinderDlg::WidthShowingTheAllEntries() const
+{
+    // The width that the layout rule turns into filter boxes wide enough
+    // for their All entries in the user's font and the style.
+    int boxWidth = 0;
+    for (const FilterPlace& place : kFilterPlaces) {
+        QComboBox* box = filterBoxes_[place.category];
+        QStyleOptionComboBox option;
+        option.initFrom(box);
+        option.rect = QRect(QPoint(0, 0), box->size());
+        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const int text = box->fontMetrics().horizontalAdvance(ToQString(view_.Box(place.category).AllText()));
+        // The closed box draws its text a pixel inside the field.
+        boxWidth = std::max(boxWidth, text + 2 + box->width() - field.width());
+    }
+    return (boxWidth + 1) * kHotspotCategories + FilterRowMargins();
+}
+
+int CWiFiFinderDlg::FilterRowMargins() const
+{
+    // The row's 22 pixels are the Types box's 9 on the left and 13 on the
+    // right; a Types box further right (a larger font) counts its own x, so
+    // that the last box still ends before the reset button.
+    return std::max(filterBoxes_[CATEGORY_TYPES]->x(), 9) + 13 + reset_->width() + 5;
 }
 
 void CWiFiFinderDlg::OnInitDialog()
@@ -300,6 +371,10 @@ void CWiFiFinderDlg::ListLoaded(const std::shared_ptr<CHotspotList>& loaded)
     loadingNote_->hide();
     unsetCursor();
     SetListControlsEnabled(true);
+    // The search box was disabled when the window opened: the focus goes
+    // there now, as it would have.
+    if (!focusWidget() || focusWidget() == ok_)
+        search_->setFocus();
     loading_ = false;
 }
 
@@ -383,7 +458,7 @@ void CWiFiFinderDlg::OnSize(int width, int height)
     move(filtersGroup_, filtersGroup_->x(), filtersGroup_->y(), width - 14, filtersGroup_->height());
     move(reset_, width - 11 - reset_->width(), reset_->y(), reset_->width(), reset_->height());
 
-    const int filterWidth = (width - 22 - reset_->width() - 5) / 6 - 1;
+    const int filterWidth = (width - FilterRowMargins()) / 6 - 1;
     QComboBox* first = filterBoxes_[CATEGORY_TYPES];
     int x = first->x();
     const int y = first->y();
@@ -419,41 +494,49 @@ void CWiFiFinderDlg::OnUpdate()
         ShowResourceMessage(static_cast<QWidget*>(this), IDS_WIFI_FINDER, IDS_HOTSPOTS_NETWORK_PROBLEM, MB_OK);
         return;
     }
-    // The window shows that it works and takes no input until the request is over.
+    // The window shows that it works and takes no input until the update is over.
     updating_ = true;
     setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (waitObserver_)
         waitObserver_(true);
-    const HotspotUpdateOutcome outcome = RunHotspotUpdate(
-        *privileged_, list_, view_, [this](std::function<void()> read) { return WaitForUpdateRead(std::move(read)); });
+    const int64_t result = privileged_->UpdateHotspotList();
+    if (UpdateOutcomeOf(result) == HotspotUpdateOutcome::Updated) {
+        // The helper has installed the new list: it is read away from this
+        // thread, apart from the shown one, which stays whole meanwhile.
+        readingUpdate_ = true;
+        updateWatcher_.setFuture(QtConcurrent::run(ReadUpdatedList, view_.SortColumn(), cacheFile_));
+        return;
+    }
+    EndUpdateWait();
+    TellUpdateOutcome(UpdateOutcomeOf(result));
+}
+
+void CWiFiFinderDlg::UpdateReadEnded()
+{
+    // A window closed during the read has left it.
+    if (!readingUpdate_)
+        return;
+    const std::shared_ptr<CHotspotList> read = updateWatcher_.result();
+    ShowUpdatedList(list_, view_, std::move(*read));
+    EndUpdateWait();
+    TellUpdateOutcome(HotspotUpdateOutcome::Updated);
+}
+
+void CWiFiFinderDlg::TellUpdateOutcome(HotspotUpdateOutcome outcome)
+{
+    // The message comes once the window takes input again.
+    ShowResourceMessage(static_cast<QWidget*>(this), IDS_WIFI_FINDER, HotspotUpdateMessage(outcome), MB_OK);
+}
+
+void CWiFiFinderDlg::EndUpdateWait()
+{
+    readingUpdate_ = false;
     if (waitObserver_)
         waitObserver_(false);
     QApplication::restoreOverrideCursor();
     setEnabled(true);
     updating_ = false;
-    // The message comes once the window takes input again.
-    if (const int message = HotspotUpdateMessage(outcome))
-        ShowResourceMessage(static_cast<QWidget*>(this), IDS_WIFI_FINDER, message, MB_OK);
-}
-
-bool CWiFiFinderDlg::WaitForUpdateRead(std::function<void()> read)
-{
-    // The window stays busy but keeps painting while a large list is read;
-    // closed meanwhile, it leaves the read to end on its own, as at opening.
-    readingUpdate_ = true;
-    bool closed = false;
-    QEventLoop loop;
-    QFutureWatcher<void> watcher;
-    connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
-    connect(this, &QDialog::finished, &loop, [&closed, &loop] {
-        closed = true;
-        loop.quit();
-    });
-    watcher.setFuture(QtConcurrent::run(std::move(read)));
-    loop.exec();
-    readingUpdate_ = false;
-    return !closed;
 }
 
 void CWiFiFinderDlg::closeEvent(QCloseEvent* event)
@@ -476,5 +559,12 @@ bool CWiFiFinderDlg::eventFilter(QObject* watched, QEvent* event)
     // The reset button's tip shows at once.
     if (watched == reset_ && event->type() == QEvent::Enter)
         QToolTip::showText(QCursor::pos(), reset_->toolTip(), reset_);
+    if (watched == search_ && IsEnter(event))
+        return true;
+    if (watched == table_ && IsEnter(event)) {
+        if (table_->currentIndex().isValid())
+            OnDoubleClickRow(table_->currentIndex().row());
+        return true;
+    }
     return QDialog::eventFilter(watched, event);
 }

@@ -9,10 +9,12 @@
 
 #include <array>
 #include <functional>
+#include <string>
 #include <memory>
 
 #include "finder/hotspot_list.h"
 #include "finder/hotspot_view.h"
+#include "finder/update_command.h"
 #include "http/clock.h"
 
 class IPrivilegedOperations;
@@ -117,16 +119,24 @@ public slots:
 private:
     void OnInitDialog();
     void CreateControls();
+    int WidthShowingTheAllEntries() const;
+    // The filter row's width that is not its six boxes.
+    int FilterRowMargins() const;
     void StartLoading();
     void ListLoaded(const std::shared_ptr<CHotspotList>& loaded);
     void SetListControlsEnabled(bool enabled);
-    bool WaitForUpdateRead(std::function<void()> read);
+    void UpdateReadEnded();
+    void TellUpdateOutcome(HotspotUpdateOutcome outcome);
+    // The update's wait is over: the window takes input again.
+    void EndUpdateWait();
     void ShowFilterIndicator(bool active) override;
     void RowsReplaced() override;
     void RowsReordered() override;
     void BoxesChanged() override;
 
     IPrivilegedOperations* privileged_;
+    // Where the lists read are kept for the next open; empty for none.
+    std::string cacheFile_;
     CHotspotList list_;
     CHotspotView view_{list_};
     // The list's read, begun before the window's controls are made.
@@ -138,6 +148,8 @@ private:
     bool readingUpdate_ = false;
     bool loading_ = false;
     QFutureWatcher<std::shared_ptr<CHotspotList>> loadWatcher_;
+    // The update's read of the new list.
+    QFutureWatcher<std::shared_ptr<CHotspotList>> updateWatcher_;
     std::function<void(bool)> waitObserver_;
 
     QLabel* searchLabel_ = nullptr;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "ui/main_window_layout.h"
+#include "ui/template_layout.h"
 
 namespace {
 
@@ -52,10 +53,10 @@ CHotspotDetailDlg::CHotspotDetailDlg(const CHotspotRecord& record, QWidget* pare
 {
     setWindowTitle(QStringLiteral("Hotspot Details"));
     setFont(DialogFont());
-    setFixedSize(DialogUnitsToPixelsX(260), DialogUnitsToPixelsY(220));
+    auto* layout = new CTemplateLayout(this, QSize(260, 220));
     for (const DetailRow& row : kRows) {
         auto* label = new QLabel(QString::fromLatin1(row.label), this);
-        label->setGeometry(DialogUnitsToPixels(QRect(7, row.y + 2, 55, 8)));
+        layout->Add(label, QRect(7, row.y + 2, 55, 8));
         QWidget* box;
         if (row.id == IDC_DETAIL_ADDRESS) {
             auto* edit = new QPlainTextEdit(this);
@@ -67,11 +68,14 @@ CHotspotDetailDlg::CHotspotDetailDlg(const CHotspotRecord& record, QWidget* pare
             edit->setReadOnly(true);
             box = edit;
         }
-        box->setGeometry(DialogUnitsToPixels(QRect(64, row.y, 189, row.height)));
+        layout->Add(box, QRect(64, row.y, 189, row.height));
+        label->setBuddy(box);
+        // A multi-line box reads its name from no buddy.
+        box->setAccessibleName(label->text());
         boxes_[Slot(row.id)] = box;
     }
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setGeometry(DialogUnitsToPixels(QRect(107, 199, 50, 14)));
+    layout->Add(ok, QRect(107, 199, 50, 14));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     OnInitDialog();

@@ -19,9 +19,12 @@
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "base/step_log.h"
+#include "ui/about_box.h"
+#include "ui/accessible_roles.h"
 #include "ui/browser_control.h"
 #include "ui/finder_window.h"
 #include "ui/setup_wizard_window.h"
+#include "ui/status_colour.h"
 
 namespace {
 
@@ -32,31 +35,22 @@ const char* const kServiceLogoResource = ":/ui/service_logo.png";
 const char* const kOperatorLogoResource = ":/ui/operator_logo.png";
 const char* const kBuiltInIconResource = ":/ui/app_icon.png";
 
-void PaintWhite(QWidget* widget)
-{
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgb(kBackgroundColour));
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
+// The icon theme's name of the program's icon, as the desktop entry has it.
+const char* const kThemeIconName = "example.nuvella.Connect";
 
-QLabel* MakeBitmapControl(QWidget* parent, const char* resource, const QPoint& place)
+QLabel* MakeBitmapControl(QWidget* parent, const char* resource, const QPoint& place, const QString& name)
 {
     auto* label = new QLabel(parent);
     const QPixmap bitmap(QString::fromLatin1(resource));
     label->setPixmap(bitmap);
+    label->setAccessibleName(name);
+    SetAccessibleRole(label, QAccessible::Graphic);
     // A bitmap control takes the size of its bitmap.
     label->setGeometry(QRect(place, bitmap.isNull() ? kLogoSize : bitmap.size()));
-    PaintWhite(label);
     return label;
 }
 
 }  // namespace
-
-QRgb StatusTextColour(bool isOnline)
-{
-    return isOnline ? kOnlineTextColour : kOfflineTextColour;
-}
 
 CContentManager* TheContentManager()
 {
@@ -90,9 +84,14 @@ QIcon LoadMainIcon()
     return QIcon(QString::fromLatin1(kBuiltInIconResource));
 }
 
+QIcon LoadWindowIcon()
+{
+    return QIcon::fromTheme(QString::fromLatin1(kThemeIconName), LoadMainIcon());
+}
+
 CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent, SessionFakes fakes)
     : QDialog(parent),
-      icon(LoadMainIcon()),
+      icon(LoadWindowIcon()),
       timers_([this](int id) { OnTimer(id); }),
       contentManager_(std::make_unique<CContentManager>()),
       helperClient_([] { PaintWithoutInput(kHelperWaitSliceMs); }),
@@ -102,7 +101,8 @@ CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent, 
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
     setSizeGripEnabled(false);
-    PaintWhite(this);
+    // The program's frame, not a dialog of another window.
+    SetAccessibleRole(this, QAccessible::Window);
 
     BuildMenu();
     BuildControls(makeBrowser);
@@ -147,9 +147,10 @@ void CNVXClientWinDlg::BuildMenu()
         QAction* action = menu->addAction(text);
         action->setData(id);
         connect(action, &QAction::triggered, this, [this, id] { OnCommand(id); });
+        return action;
     };
     QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
-    QAction* workOffline = file->addAction(QStringLiteral("Work Offline"));
+    QAction* workOffline = file->addAction(QStringLiteral("&Work Offline"));
     workOffline->setData(int(ID_FILE_WORK_OFFLINE));
     workOffline->setCheckable(true);
     connect(workOffline, &QAction::triggered, this, [this, workOffline] {
@@ -158,38 +159,48 @@ void CNVXClientWinDlg::BuildMenu()
         OnCommand(ID_FILE_WORK_OFFLINE);
     });
     file->addSeparator();
-    add(file, QStringLiteral("Exit"), ID_FILE_EXIT);
+    add(file, QStringLiteral("E&xit"), ID_FILE_EXIT)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     QMenu* eqa = menuBar_->addMenu(QStringLiteral("&Configure EQA"));
-    add(eqa, QStringLiteral("Create..."), ID_CONFIGURE_EQA_CREATE);
-    add(eqa, QStringLiteral("Remove"), ID_CONFIGURE_EQA_REMOVE);
+    add(eqa, QStringLiteral("&Create..."), ID_CONFIGURE_EQA_CREATE);
+    add(eqa, QStringLiteral("&Remove"), ID_CONFIGURE_EQA_REMOVE);
     QMenu* history = menuBar_->addMenu(QStringLiteral("&History"));
-    add(history, QStringLiteral("Home"), ID_HISTORY_HOME);
+    add(history, QStringLiteral("H&ome"), ID_HISTORY_HOME);
     history->addSeparator();
-    add(history, QStringLiteral("Go Back"), ID_HISTORY_GO_BACK);
-    add(history, QStringLiteral("Go Forward"), ID_HISTORY_GO_FORWARD);
+    add(history, QStringLiteral("Go &Back"), ID_HISTORY_GO_BACK)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Left));
+    add(history, QStringLiteral("Go &Forward"), ID_HISTORY_GO_FORWARD)
+        ->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Right));
     QMenu* tools = menuBar_->addMenu(QStringLiteral("&Tools"));
-    add(tools, QStringLiteral("Wi-Fi Finder"), ID_TOOLS_WIFI_FINDER);
+    // The Finder opens with the focus in its search box.
+    add(tools, QStringLiteral("&Wi-Fi Finder"), ID_TOOLS_WIFI_FINDER)->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    QMenu* help = menuBar_->addMenu(QStringLiteral("&Help"));
+    add(help, QString::fromStdU16String(LoadResourceString(IDS_ABOUTBOX)), ID_HELP_ABOUT);
+    EnableHistoryCommands();
+}
+
+void CNVXClientWinDlg::EnableHistoryCommands()
+{
+    if (QAction* back = MenuCommand(ID_HISTORY_GO_BACK))
+        back->setEnabled(canGoBack);
+    if (QAction* forward = MenuCommand(ID_HISTORY_GO_FORWARD))
+        forward->setEnabled(canGoForward);
 }
 
 void CNVXClientWinDlg::BuildControls(const BrowserFactory& makeBrowser)
 {
     client_ = new QWidget(this);
     client_->setFont(DialogFont());
-    PaintWhite(client_);
     const MainWindowLayout places = TemplateLayout();
 
-    serviceLogo_ = MakeBitmapControl(client_, kServiceLogoResource, places.serviceLogo.topLeft());
-    operatorLogo_ = MakeBitmapControl(client_, kOperatorLogoResource, places.operatorLogo.topLeft());
+    serviceLogo_ = MakeBitmapControl(client_, kServiceLogoResource, places.serviceLogo.topLeft(),
+                                     QStringLiteral("Nuvella logo"));
+    operatorLogo_ = MakeBitmapControl(client_, kOperatorLogoResource, places.operatorLogo.topLeft(),
+                                      QStringLiteral("Operator logo"));
 
     statusText_ = new QLabel(QStringLiteral("Offline"), client_);
     statusText_->setTextFormat(Qt::PlainText);
-    // The status is told by its colour: strokes drawn without smoothing
-    // keep the whole colour even in the dialogs' small font.
-    QFont statusFont = DialogFont();
-    statusFont.setStyleStrategy(QFont::NoAntialias);
-    statusText_->setFont(statusFont);
+    // A status line: a screen reader speaks each new text.
+    SetAccessibleRole(statusText_, QAccessible::StatusBar);
     statusText_->setGeometry(places.statusText);
-    PaintWhite(statusText_);
     RepaintStatus(false);
 
     if (makeBrowser) {
@@ -197,8 +208,11 @@ void CNVXClientWinDlg::BuildControls(const BrowserFactory& makeBrowser)
         browserWidget_ = hosted.widget;
         browser_ = hosted.browser;
     }
-    if (browserWidget_)
+    if (browserWidget_) {
         browserWidget_->setGeometry(places.browser);
+        if (browserWidget_->accessibleName().isEmpty())
+            browserWidget_->setAccessibleName(QStringLiteral("Dashboard"));
+    }
 
     client_->installEventFilter(this);
 }
@@ -269,6 +283,9 @@ void CNVXClientWinDlg::OnCommandStateChange(long command, bool enabled)
         canGoForward = enabled;
     else if (command == CSC_NAVIGATEBACK)
         canGoBack = enabled;
+    else
+        return;
+    EnableHistoryCommands();
 }
 
 void CNVXClientWinDlg::OnCommand(int id)
@@ -282,6 +299,7 @@ void CNVXClientWinDlg::OnCommand(int id)
     case ID_HISTORY_GO_BACK: OnGoBack(); break;
     case ID_HISTORY_GO_FORWARD: OnGoForward(); break;
     case ID_TOOLS_WIFI_FINDER: OnWifiFinder(); break;
+    case ID_HELP_ABOUT: OnAbout(); break;
     default: break;
     }
 }
@@ -347,6 +365,11 @@ void CNVXClientWinDlg::OnWifiFinder()
     finder.exec();
 }
 
+void CNVXClientWinDlg::OnAbout()
+{
+    ShowAboutBox(this);
+}
+
 void CNVXClientWinDlg::OnTimer(int id)
 {
     session_->OnTimer(id);
@@ -380,8 +403,11 @@ void CNVXClientWinDlg::SetStatusText(std::u16string_view text)
 
 void CNVXClientWinDlg::RepaintStatus(bool isOnline)
 {
+    statusOnline_ = isOnline;
     QPalette palette = statusText_->palette();
-    palette.setColor(QPalette::WindowText, QColor::fromRgb(StatusTextColour(isOnline)));
+    // The text stands on the client area's background, which takes a new
+    // theme before the label does.
+    palette.setColor(QPalette::WindowText, StatusTextColour(isOnline, client_->palette().color(QPalette::Window)));
     statusText_->setPalette(palette);
     statusText_->repaint();
 }
@@ -503,6 +529,9 @@ bool CNVXClientWinDlg::eventFilter(QObject* watched, QEvent* event)
     if (waits_ > 0 && IsInputEvent(event->type()) && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this)
         return true;
+    // A new theme: the status colour is chosen again for its background.
+    if (watched == client_ && event->type() == QEvent::PaletteChange)
+        RepaintStatus(statusOnline_);
     if (watched == client_ && event->type() == QEvent::Resize) {
         const QSize size = static_cast<QResizeEvent*>(event)->size();
         OnSize(size.width(), size.height());

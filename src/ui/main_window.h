@@ -36,14 +36,9 @@ enum MainMenuCommand : int {
     ID_FILE_WORK_OFFLINE = 32779,
     ID_CONFIGURE_EQA_CREATE = 32783,
     ID_CONFIGURE_EQA_REMOVE = 32784,
+    // The framework's standard help command.
+    ID_HELP_ABOUT = 57664,
 };
-
-// The status text's colours; the background of the window and its controls
-// is white.
-inline constexpr QRgb kOnlineTextColour = qRgb(0, 255, 0);
-inline constexpr QRgb kOfflineTextColour = qRgb(0, 0, 255);
-inline constexpr QRgb kBackgroundColour = qRgb(255, 255, 255);
-QRgb StatusTextColour(bool isOnline);
 
 // The content manager the main window made, for the windows it opens; null
 // before its initialisation and after its destruction.
@@ -97,6 +92,7 @@ public:
     void OnGoBack();
     void OnGoForward();
     void OnWifiFinder();
+    void OnAbout();
 
     void OnTimer(int id);
     void OnSize(int width, int height);
@@ -132,6 +128,8 @@ protected:
 
 private:
     void BuildMenu();
+    // Back and Forward are offered only while there is history.
+    void EnableHistoryCommands();
     void BuildControls(const BrowserFactory& makeBrowser);
     void OnOK();
     void OnCancel();
@@ -166,9 +164,13 @@ private:
     CWlanApi wlan_;
     std::unique_ptr<COnlineSession> session_;
     bool initialised_ = false;
+    // What the status colour last showed.
+    bool statusOnline_ = false;
     int waits_ = 0;
     std::vector<std::function<void()>> deferred_;
 };
 
-// The window icon: "/main.ico" beside the program, else the built-in one.
+// "/main.ico" beside the program, else the built-in one.
 QIcon LoadMainIcon();
+// The window icon: the icon theme's, else LoadMainIcon.
+QIcon LoadWindowIcon();

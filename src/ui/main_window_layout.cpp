@@ -17,20 +17,35 @@ int MulDiv(int number, int numerator, int denominator)
 
 }  // namespace
 
+int DialogUnitsToPixelsX(int units, int baseX)
+{
+    return MulDiv(units, baseX, 4);
+}
+
+int DialogUnitsToPixelsY(int units, int baseY)
+{
+    return MulDiv(units, baseY, 8);
+}
+
+QRect DialogUnitsToPixels(const QRect& units, const QSize& base)
+{
+    return QRect(DialogUnitsToPixelsX(units.x(), base.width()), DialogUnitsToPixelsY(units.y(), base.height()),
+                 DialogUnitsToPixelsX(units.width(), base.width()), DialogUnitsToPixelsY(units.height(), base.height()));
+}
+
 int DialogUnitsToPixelsX(int units)
 {
-    return MulDiv(units, kDialogBaseUnitX, 4);
+    return DialogUnitsToPixelsX(units, DialogBaseUnits().width());
 }
 
 int DialogUnitsToPixelsY(int units)
 {
-    return MulDiv(units, kDialogBaseUnitY, 8);
+    return DialogUnitsToPixelsY(units, DialogBaseUnits().height());
 }
 
 QRect DialogUnitsToPixels(const QRect& units)
 {
-    return QRect(DialogUnitsToPixelsX(units.x()), DialogUnitsToPixelsY(units.y()),
-                 DialogUnitsToPixelsX(units.width()), DialogUnitsToPixelsY(units.height()));
+    return DialogUnitsToPixels(units, DialogBaseUnits());
 }
 
 QSize DialogBaseUnitsOf(const QFont& font)
@@ -41,48 +56,31 @@ QSize DialogBaseUnitsOf(const QFont& font)
     return QSize((letters / 26 + 1) / 2, metrics.height());
 }
 
-namespace {
-
-QFont FitDialogFont(const QFont& base)
-{
-    constexpr int kLargest = 16;
-    constexpr int kSmallest = 8;
-    QFont condensed = base;
-    condensed.setStretch(QFont::Condensed);
-    for (int pixels = kLargest; pixels > kSmallest; --pixels) {
-        for (QFont font : {base, condensed}) {
-            font.setPixelSize(pixels);
-            const QSize units = DialogBaseUnitsOf(font);
-            if (units.width() <= kDialogBaseUnitX && units.height() <= kDialogBaseUnitY)
-                return font;
-        }
-    }
-    QFont font = condensed;
-    font.setPixelSize(kSmallest);
-    return font;
-}
-
-}  // namespace
-
 QFont DialogFont()
 {
-    static const QFont font = FitDialogFont(QApplication::font());
-    return font;
+    return QApplication::font();
 }
 
-QSize TemplateClientSize()
+QSize DialogBaseUnits()
 {
-    return QSize(DialogUnitsToPixelsX(500), DialogUnitsToPixelsY(300));
+    return DialogBaseUnitsOf(DialogFont());
 }
 
-MainWindowLayout TemplateLayout()
+QSize TemplateClientSize(const QSize& base)
+{
+    return QSize(DialogUnitsToPixelsX(500, base.width()), DialogUnitsToPixelsY(300, base.height()));
+}
+
+MainWindowLayout TemplateLayout(const QSize& base)
 {
     MainWindowLayout layout;
-    layout.browser = DialogUnitsToPixels(QRect(0, 0, 500, 280));
+    layout.browser = DialogUnitsToPixels(QRect(0, 0, 500, 280), base);
     // Bitmap controls take the size of their bitmap.
-    layout.serviceLogo = QRect(QPoint(DialogUnitsToPixelsX(0), DialogUnitsToPixelsY(281)), kLogoSize);
-    layout.operatorLogo = QRect(QPoint(DialogUnitsToPixelsX(43), DialogUnitsToPixelsY(281)), kLogoSize);
-    layout.statusText = DialogUnitsToPixels(QRect(103, 287, 165, 13));
+    layout.serviceLogo =
+        QRect(QPoint(DialogUnitsToPixelsX(0, base.width()), DialogUnitsToPixelsY(281, base.height())), kLogoSize);
+    layout.operatorLogo =
+        QRect(QPoint(DialogUnitsToPixelsX(43, base.width()), DialogUnitsToPixelsY(281, base.height())), kLogoSize);
+    layout.statusText = DialogUnitsToPixels(QRect(103, 287, 165, 13), base);
     return layout;
 }
 

@@ -6,12 +6,17 @@
 #include <QRect>
 #include <QSize>
 
-// Dialog units of the template's font ("MS Shell Dlg", 8 points) at 96 dpi:
-// the dialog base units are 6 pixels across and 13 down, one horizontal
-// dialog unit is a quarter of the first and one vertical unit an eighth of
-// the second, rounded to the nearest pixel (halves away from zero).
-inline constexpr int kDialogBaseUnitX = 6;
-inline constexpr int kDialogBaseUnitY = 13;
+// Dialog units, as the templates are drawn in: one horizontal unit is a
+// quarter of the dialog font's base width, one vertical unit an eighth of
+// its base height, rounded to the nearest pixel (halves away from zero).
+// So the windows keep their arrangement and grow with the user's font.
+// The template's own font ("MS Shell Dlg", 8 points at 96 dpi) has base
+// units of 6 by 13 pixels.
+inline constexpr QSize kTemplateBaseUnits{6, 13};
+int DialogUnitsToPixelsX(int units, int baseX);
+int DialogUnitsToPixelsY(int units, int baseY);
+QRect DialogUnitsToPixels(const QRect& units, const QSize& base);
+// With the base units of DialogFont().
 int DialogUnitsToPixelsX(int units);
 int DialogUnitsToPixelsY(int units);
 QRect DialogUnitsToPixels(const QRect& units);
@@ -20,11 +25,10 @@ QRect DialogUnitsToPixels(const QRect& units);
 // dialog font: the average width of the letters A-Z and a-z, rounded, and
 // the height of a line.
 QSize DialogBaseUnitsOf(const QFont& font);
-// The font of every window laid out in dialog units: the application's font
-// family, or its condensed face, at the largest pixel size whose base units
-// stay within kDialogBaseUnitX by kDialogBaseUnitY, so that each text has
-// the room the templates planned for it. Made once.
+// The font of every window laid out in dialog units: the application's, at
+// the size the user chose.
 QFont DialogFont();
+QSize DialogBaseUnits();
 
 // The distance between the browser and the status line.
 inline constexpr int kBrowserGap = 3;
@@ -43,8 +47,8 @@ struct MainWindowLayout {
 };
 
 // The client area of template 102 and its controls' places.
-QSize TemplateClientSize();
-MainWindowLayout TemplateLayout();
+QSize TemplateClientSize(const QSize& base = DialogBaseUnits());
+MainWindowLayout TemplateLayout(const QSize& base = DialogBaseUnits());
 
 // The places after the client area took the given size: the browser keeps
 // its top-left corner and spans the full width down to kBrowserGap pixels

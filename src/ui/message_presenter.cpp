@@ -4,10 +4,14 @@
 #include <QWidget>
 
 int CQtMessagePresenter::Present(void* owner, const std::u16string& caption, const std::u16string& text,
-                                 unsigned style)
+                                 unsigned style, MessageIcon icon)
 {
     QMessageBox box(static_cast<QWidget*>(owner));
-    box.setIcon(QMessageBox::NoIcon);
+    switch (icon) {
+    case MessageIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    case MessageIcon::Information: box.setIcon(QMessageBox::Information); break;
+    }
     box.setWindowTitle(QString::fromStdU16String(caption));
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdU16String(text));

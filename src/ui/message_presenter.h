@@ -6,5 +6,6 @@
 class CQtMessagePresenter : public IMessagePresenter {
 public:
     // The owner is a QWidget or null.
-    int Present(void* owner, const std::u16string& caption, const std::u16string& text, unsigned style) override;
+    int Present(void* owner, const std::u16string& caption, const std::u16string& text, unsigned style,
+                MessageIcon icon) override;
 };

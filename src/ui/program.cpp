@@ -1,11 +1,16 @@
 #include "ui/program.h"
 
+#include <signal.h>
+#include <string.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QWidget>
 #include <QtGlobal>
 
+#include "base/step_log.h"
 #include "ui/main_window.h"
 
 CQtStartArguments::CQtStartArguments()
@@ -28,10 +33,52 @@ CQtStartArguments::CQtStartArguments()
     count_ = static_cast<int>(values_.size());
 }
 
-int RunMainWindow(CNVXClientWinDlg& window)
+int RunMainWindow(CNVXClientWinDlg& window, const CQuitRequest* quit)
 {
     if (!window.OnInitDialog())
         return 1;
-    window.exec();
+    if (!quit || !quit->Requested())
+        window.exec();
     return 0;
+}
+
+void RaiseProgram(QWidget& window, const std::string& activationToken)
+{
+    // Wayland lets a window come to the front with the token of the start
+    // that asked for it.
+    if (!activationToken.empty())
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(activationToken));
+    // Before it runs the window shows itself.
+    if (window.isVisible()) {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.raise();
+        window.activateWindow();
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != &window) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+CDesktopProgram::CDesktopProgram(GDBusConnection* sessionBus, CSingleInstance& instance)
+    : instance_(instance), notifications_(sessionBus), signals_([this](int signal) {
+          LogStep(LogLevel::Info, "shutdown", std::string("ending on SIG") + sigabbrev_np(signal),
+                  {{"NVX_RESULT", "signal"}});
+          quit_.Request();
+      })
+{
+}
+
+int CDesktopProgram::Run(CNVXClientWinDlg& window)
+{
+    instance_.OnActivate([&window](const std::string& token) { RaiseProgram(window, token); });
+    CDesktopNoticePolicy notices(notifications_, [] { return QApplication::activeWindow() != nullptr; });
+    window.Session().SetNotices(&notices);
+    quit_.Bind(&window);
+    const int exitCode = RunMainWindow(window, &quit_);
+    quit_.Bind(nullptr);
+    window.Session().SetNotices(nullptr);
+    instance_.OnActivate(nullptr);
+    return exitCode;
 }

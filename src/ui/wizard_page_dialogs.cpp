@@ -1,5 +1,6 @@
 #include "ui/wizard_page_dialogs.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,12 +11,17 @@
 
 #include "platform/protect_memory.h"
 #include "ui/main_window_layout.h"
+#include "ui/template_layout.h"
 
 namespace {
 
 // Bitmap 159: a Wi-Fi sign over a padlock on the program's blue, beside
 // the pages' texts.
 const char* const kWizardPictureResource = ":/ui/wizard_picture.png";
+// Its place: the bitmap's 186 by 278 pixels in the template's dialog units.
+constexpr QRect kPicturePlace(7, 7, 124, 171);
+// A closed drop-down list's height; the template's is the dropped list's.
+constexpr int kClosedListUnits = 12;
 
 // The edit control's text, handed over without leaving a copy behind.
 template <typename Store>
@@ -42,6 +48,14 @@ void ShowList(QComboBox* box, const CDropDownList& list)
     box->setCurrentIndex(list.Selected());
 }
 
+// A drop-down list is named for what it chooses, closed and open, never by
+// the entry it shows.
+void NameDropDownList(QComboBox* box, const QString& name)
+{
+    box->setAccessibleName(name);
+    box->view()->setAccessibleName(name);
+}
+
 }  // namespace
 
 CWizardPageDlg::CWizardPageDlg(int width, int height, QWidget* parent)
@@ -49,10 +63,12 @@ CWizardPageDlg::CWizardPageDlg(int width, int height, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("EQA Wizard"));
     setFont(DialogFont());
-    setFixedSize(DialogUnitsToPixelsX(width), DialogUnitsToPixelsY(height));
+    layout_ = new CTemplateLayout(this, QSize(width, height));
     auto* picture = new QLabel(this);
     picture->setPixmap(QPixmap(QString::fromLatin1(kWizardPictureResource)));
-    picture->setGeometry(QRect(DialogUnitsToPixels(QRect(7, 7, 0, 0)).topLeft(), picture->pixmap().size()));
+    picture->setAccessibleName(QStringLiteral("Secure Wi-Fi"));
+    picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout_->Add(picture, kPicturePlace);
 }
 
 QWidget* CWizardPageDlg::Control(int id) const
@@ -73,19 +89,20 @@ WizardPageResult CWizardPageDlg::ShowModal()
     }
 }
 
-void CWizardPageDlg::AddText(const char* text, const QRect& units)
+QLabel* CWizardPageDlg::AddText(const char* text, const QRect& units)
 {
     auto* label = new QLabel(QString::fromLatin1(text), this);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    label->setGeometry(DialogUnitsToPixels(units));
+    layout_->Add(label, units);
     texts_.push_back(label);
+    return label;
 }
 
 void CWizardPageDlg::AddButton(int id, const char* text, const QRect& units)
 {
     auto* button = new QPushButton(QString::fromLatin1(text), this);
-    button->setGeometry(DialogUnitsToPixels(units));
+    layout_->Add(button, units);
     controls_[id] = button;
     switch (id) {
     case IDC_WIZARD_NEXT:
@@ -105,12 +122,11 @@ QComboBox* CWizardPageDlg::AddDropDownList(int id, const QRect& units)
 {
     auto* box = new QComboBox(this);
     // The template's height is the list's when dropped; closed, the box is
-    // as high as its font asks.
-    const int closedHeight = box->sizeHint().height();
-    const QRect place = DialogUnitsToPixels(units);
-    box->setGeometry(QRect(place.topLeft(), QSize(place.width(), closedHeight)));
+    // as high as its style asks.
+    layout_->Add(box, QRect(units.topLeft(), QSize(units.width(), kClosedListUnits)));
+    const int droppedRoom = DialogUnitsToPixelsY(units.height() - kClosedListUnits);
     const int itemHeight = std::max(1, box->fontMetrics().height() + 2);
-    box->setMaxVisibleItems(std::max(1, (place.height() - closedHeight) / itemHeight));
+    box->setMaxVisibleItems(std::max(1, droppedRoom / itemHeight));
     controls_[id] = box;
     return box;
 }
@@ -119,7 +135,7 @@ QLineEdit* CWizardPageDlg::AddEdit(int id, const QRect& units)
 {
     // A line edit scrolls horizontally as the text grows.
     auto* edit = new QLineEdit(this);
-    edit->setGeometry(DialogUnitsToPixels(units));
+    layout_->Add(edit, units);
     controls_[id] = edit;
     return edit;
 }
@@ -141,7 +157,9 @@ CSettingsNetworksDlg::CSettingsNetworksDlg(QWidget* parent) : CWizardPageDlg(322
     AddButton(IDC_WIZARD_BACK, "< Back", QRect(200, 185, 50, 14));
     AddButton(IDC_WIZARD_NEXT, "Next >", QRect(265, 185, 50, 14));
     AddText("More than one wireless network connection are found. Select one of them to configure for EQA.",
-            QRect(139, 7, 176, 28));
+            QRect(139, 7, 176, 28))
+        ->setBuddy(list_);
+    NameDropDownList(list_, QStringLiteral("Wireless network connection"));
     connect(list_, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (page_)
             page_->List().Select(index);
@@ -180,10 +198,14 @@ CSettingsCredDlg::CSettingsCredDlg(QWidget* parent) : CWizardPageDlg(322, 206, p
     AddText("Enter the username and password provided by your operator. If you have forgotten your username and "
             "password, please contact your operator for assistance.",
             QRect(139, 7, 176, 42));
-    AddText("Operator", QRect(139, 54, 44, 8));
-    AddText("Domain", QRect(139, 72, 44, 8));
-    AddText("User name", QRect(139, 89, 44, 8));
-    AddText("Password", QRect(139, 107, 44, 8));
+    // Each label names its field for a screen reader.
+    AddText("Operator", QRect(139, 54, 44, 8))->setBuddy(operators_);
+    AddText("Domain", QRect(139, 72, 44, 8))->setBuddy(domains_);
+    AddText("User name", QRect(139, 89, 44, 8))->setBuddy(userName_);
+    AddText("Password", QRect(139, 107, 44, 8))->setBuddy(password_);
+    // A drop-down list would be announced by the entry it shows.
+    NameDropDownList(operators_, QStringLiteral("Operator"));
+    NameDropDownList(domains_, QStringLiteral("Domain"));
     connect(operators_, &QComboBox::currentIndexChanged, this, &CSettingsCredDlg::OnOperatorChanged);
     connect(domains_, &QComboBox::currentIndexChanged, this, &CSettingsCredDlg::OnDomainChanged);
 }

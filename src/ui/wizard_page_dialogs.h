@@ -10,6 +10,7 @@
 
 #include "wlan/setup_wizard.h"
 
+class CTemplateLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -44,7 +45,7 @@ protected:
 
     // Shows the page modally until one of its buttons or the close box ends it.
     WizardPageResult ShowModal();
-    void AddText(const char* text, const QRect& units);
+    QLabel* AddText(const char* text, const QRect& units);
     void AddButton(int id, const char* text, const QRect& units);
     QComboBox* AddDropDownList(int id, const QRect& units);
     QLineEdit* AddEdit(int id, const QRect& units);
@@ -52,6 +53,7 @@ protected:
     virtual void OnNext() { accept(); }
 
 private:
+    CTemplateLayout* layout_;
     std::map<int, QWidget*> controls_;
     std::vector<QLabel*> texts_;
 };

@@ -4,15 +4,18 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "base/string_table.h"
 #include "base/text.h"
 #include "content/content_manager.h"
 #include "finder/hotspot_list.h"
-#include "finder/list_download.h"
+#include "finder/list_cache.h"
 #include "finder/list_check.h"
+#include "finder/list_download.h"
 #include "finder/update_command.h"
+#include "platform/curl_library.h"
 #include "hotspot_rows.h"
 #include "support/local_privileged.h"
 #include "support/fake_clock.h"
@@ -102,11 +105,11 @@ TEST_F(HotspotUpdateTest, NoStampYetInstallsTheServedList)
 }
 
 // The address sanitizer keeps freed memory back, and the thread sanitizer's
-// shadow grows with every byte touched: neither lets the peak be measured.
+// shadow of the heap grows with it: the peak is not measured under either.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizerHoldsMemory = true;
+constexpr bool kSanitizerTakesMemory = true;
 #else
-constexpr bool kSanitizerHoldsMemory = false;
+constexpr bool kSanitizerTakesMemory = false;
 #endif
 
 // The process's peak resident memory so far, in bytes.
@@ -143,6 +146,8 @@ TEST_F(HotspotUpdateTest, ListsAreJudgedInBoundedMemoryAndTheCapHolds)
         {"30 MiB, under the cap", size_t{30} << 20, true},
         {"40 MiB, over the cap", size_t{40} << 20, false},
     };
+    // The HTTP library is loaded by the first request: its pages are not the list's.
+    ASSERT_NE(LoadCurlLibrary(), nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteListOfSize(installation.Path() / "served.csv", c.bytes);
@@ -155,7 +160,7 @@ TEST_F(HotspotUpdateTest, ListsAreJudgedInBoundedMemoryAndTheCapHolds)
         EXPECT_EQ(Exists("data/hotspots1.csv"), c.taken);
         EXPECT_FALSE(DownloadLeft());
         // The read holds one part of a MiB; nothing near the list's size.
-        if (!kSanitizerHoldsMemory) {
+        if (!kSanitizerTakesMemory) {
             EXPECT_LT(grown, uint64_t{8} << 20) << "the peak grew by " << grown << " bytes";
         }
         service.Stop();
@@ -338,50 +343,39 @@ TEST_F(HotspotUpdateCommandTest, UnreadableDownloadKeepsTheViewWithinTheList)
     EXPECT_NE(view.RecordAtRow(1), nullptr);
 }
 
-TEST_F(HotspotUpdateCommandTest, ReadRunsThroughTheRunnerAndALeftReadChangesNothingShown)
+TEST_F(HotspotUpdateCommandTest, TheNewListReadOnAnotherThreadMakesItsCacheAndIsShown)
 {
-    struct Case {
-        const char* what;
-        bool waitsToTheEnd;
-        HotspotUpdateOutcome outcome;
-        size_t rows;
-    };
-    const Case cases[] = {
-        {"waited for", true, HotspotUpdateOutcome::Updated, 3},
-        {"left by its window", false, HotspotUpdateOutcome::Left, 2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        helper->content.GetConfig()->wifiFinderStore.stamp = 20231231000000;
-        list.Load();
-        view.Reload();
-        int runs = 0;
-        const auto runner = [&](std::function<void()> read) {
-            ++runs;
-            // The read owns what it touches: it may run on another thread.
-            std::thread(std::move(read)).join();
-            return c.waitsToTheEnd;
-        };
-        EXPECT_EQ(RunHotspotUpdate(helper->operations, list, view, runner), c.outcome);
-        EXPECT_EQ(runs, 1);
-        // The helper has installed the list and saved its stamp either way.
-        EXPECT_EQ(StoredStamp(), kServedStamp);
-        EXPECT_EQ(view.RowCount(), c.rows);
-        EXPECT_EQ(list.Records().size(), c.rows);
-        // Either way the read kept the new list's file, and the download is gone.
-        EXPECT_TRUE(Exists("data/hotspots1.csv"));
-        EXPECT_FALSE(DownloadLeft());
-        fs::remove(installation.Path() / "data/hotspots1.csv");
-    }
+    TempFolder cache;
+    const std::string cacheFile = (cache.Path() / "hotspots.cache").string();
+    ASSERT_EQ(UpdateOutcomeOf(helper->operations.UpdateHotspotList()), HotspotUpdateOutcome::Updated);
+    EXPECT_EQ(StoredStamp(), kServedStamp);
+    // The read owns what it touches: it may run on another thread.
+    auto read = std::async(std::launch::async, ReadUpdatedList, view.SortColumn(), cacheFile).get();
+    EXPECT_EQ(view.RowCount(), 2u);
+    ShowUpdatedList(list, view, std::move(*read));
+    EXPECT_EQ(view.RowCount(), 3u);
+    EXPECT_EQ(list.Records().size(), 3u);
+    EXPECT_TRUE(Exists("data/hotspots1.csv"));
+    EXPECT_FALSE(DownloadLeft());
+
+    // The cache is the new list's, and the next read takes it.
+    const auto key = ReadListFileKey((installation.Path() / "data/hotspots1.csv").string());
+    ASSERT_TRUE(key);
+    EXPECT_TRUE(MapListCache(cacheFile, *key));
+    CHotspotList again;
+    LoadThroughCache(again, cacheFile);
+    EXPECT_TRUE(again.FromCache());
+    ASSERT_EQ(again.Records().size(), 3u);
+    for (size_t r = 0; r < 3; ++r)
+        EXPECT_EQ(again.Records()[r].LocationName(), list.Records()[r].LocationName());
 }
 
-TEST(HotspotUpdateMessage, EachOutcomeHasItsTextAndALeftWindowNone)
+TEST(HotspotUpdateMessage, EachOutcomeHasItsText)
 {
     const std::pair<HotspotUpdateOutcome, int> cases[] = {
         {HotspotUpdateOutcome::Updated, IDS_HOTSPOTS_UPDATED},
         {HotspotUpdateOutcome::Latest, IDS_HOTSPOTS_LATEST},
         {HotspotUpdateOutcome::NetworkProblem, IDS_HOTSPOTS_NETWORK_PROBLEM},
-        {HotspotUpdateOutcome::Left, 0},
     };
     for (const auto& [outcome, message] : cases)
         EXPECT_EQ(HotspotUpdateMessage(outcome), message);

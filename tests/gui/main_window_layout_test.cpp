@@ -15,15 +15,15 @@ TEST(DialogUnitsTest, ConvertWithTheBaseUnitsOfTheTemplateFont)
     const Case cases[] = {{0, 0, 0}, {1, 2, 2}, {2, 3, 3}, {43, 65, 70}, {103, 155, 167},
                           {165, 248, 268}, {281, 422, 457}, {287, 431, 466}, {300, 450, 488}, {500, 750, 813}};
     for (const Case& c : cases) {
-        EXPECT_EQ(DialogUnitsToPixelsX(c.units), c.x) << c.units;
-        EXPECT_EQ(DialogUnitsToPixelsY(c.units), c.y) << c.units;
+        EXPECT_EQ(DialogUnitsToPixelsX(c.units, kTemplateBaseUnits.width()), c.x) << c.units;
+        EXPECT_EQ(DialogUnitsToPixelsY(c.units, kTemplateBaseUnits.height()), c.y) << c.units;
     }
 }
 
 TEST(DialogUnitsTest, TemplatePlacesInPixels)
 {
-    EXPECT_EQ(TemplateClientSize(), QSize(750, 488));
-    const MainWindowLayout layout = TemplateLayout();
+    EXPECT_EQ(TemplateClientSize(kTemplateBaseUnits), QSize(750, 488));
+    const MainWindowLayout layout = TemplateLayout(kTemplateBaseUnits);
     EXPECT_EQ(layout.browser, QRect(0, 0, 750, 455));
     EXPECT_EQ(layout.serviceLogo, QRect(0, 457, 65, 32));
     // The operator logo starts where the service logo ends.
@@ -33,7 +33,7 @@ TEST(DialogUnitsTest, TemplatePlacesInPixels)
 
 TEST(MainWindowLayoutTest, StatusLineStaysOnTheBottomEdgeBrowserAboveIt)
 {
-    const MainWindowLayout start = TemplateLayout();
+    const MainWindowLayout start = TemplateLayout(kTemplateBaseUnits);
     const QSize sizes[] = {{750, 488}, {900, 700}, {400, 200}, {300, 60}, {200, 35}};
     for (const QSize& client : sizes) {
         SCOPED_TRACE(testing::Message() << client.width() << "x" << client.height());
@@ -52,7 +52,7 @@ TEST(MainWindowLayoutTest, StatusLineStaysOnTheBottomEdgeBrowserAboveIt)
 
 TEST(MainWindowLayoutTest, BrowserHeightNeverGoesBelowZero)
 {
-    const MainWindowLayout layout = LayOutForClientSize(QSize(100, 20), TemplateLayout());
+    const MainWindowLayout layout = LayOutForClientSize(QSize(100, 20), TemplateLayout(kTemplateBaseUnits));
     EXPECT_EQ(layout.browser.height(), 0);
     EXPECT_EQ(layout.serviceLogo.y() + layout.serviceLogo.height(), 20);
 }
@@ -61,7 +61,7 @@ TEST(MainWindowLayoutTest, KeepsPlacesTheRuleDoesNotMove)
 {
     // The browser keeps its top-left corner and the service logo its left
     // edge; the rest follows them.
-    MainWindowLayout start = TemplateLayout();
+    MainWindowLayout start = TemplateLayout(kTemplateBaseUnits);
     start.browser.moveTopLeft(QPoint(4, 6));
     start.serviceLogo.moveLeft(7);
     const MainWindowLayout layout = LayOutForClientSize(QSize(600, 400), start);

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QSet>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 
 #include <filesystem>
@@ -22,7 +27,9 @@
 #include "support/log_recorder.h"
 #include "support/message_recorder.h"
 #include "support/qt_application.h"
+#include "ui/finder_window.h"
 #include "ui/program.h"
+#include "ui/status_colour.h"
 
 namespace {
 
@@ -47,18 +54,25 @@ TEST_F(MainWindowTest, MenuHoldsEveryCommandWithItsId)
     struct Item {
         const char* text;
         int id;  // 0: separator
+        const char* shortcut = "";
     };
     const std::vector<std::pair<QString, std::vector<Item>>> expected = {
-        {"&File", {{"Work Offline", ID_FILE_WORK_OFFLINE}, {"", 0}, {"Exit", ID_FILE_EXIT}}},
-        {"&Configure EQA", {{"Create...", ID_CONFIGURE_EQA_CREATE}, {"Remove", ID_CONFIGURE_EQA_REMOVE}}},
+        {"&File", {{"&Work Offline", ID_FILE_WORK_OFFLINE}, {"", 0}, {"E&xit", ID_FILE_EXIT, "Ctrl+Q"}}},
+        {"&Configure EQA", {{"&Create...", ID_CONFIGURE_EQA_CREATE}, {"&Remove", ID_CONFIGURE_EQA_REMOVE}}},
         {"&History",
-         {{"Home", ID_HISTORY_HOME}, {"", 0}, {"Go Back", ID_HISTORY_GO_BACK}, {"Go Forward", ID_HISTORY_GO_FORWARD}}},
-        {"&Tools", {{"Wi-Fi Finder", ID_TOOLS_WIFI_FINDER}}},
+         {{"H&ome", ID_HISTORY_HOME},
+          {"", 0},
+          {"Go &Back", ID_HISTORY_GO_BACK, "Alt+Left"},
+          {"Go &Forward", ID_HISTORY_GO_FORWARD, "Alt+Right"}}},
+        {"&Tools", {{"&Wi-Fi Finder", ID_TOOLS_WIFI_FINDER, "Ctrl+F"}}},
+        {"&Help", {{"&About", ID_HELP_ABOUT}}},
     };
     const QList<QAction*> menus = bar->actions();
     ASSERT_EQ(menus.size(), static_cast<qsizetype>(expected.size()));
     for (size_t m = 0; m < expected.size(); ++m) {
         EXPECT_EQ(menus[m]->text(), expected[m].first);
+        // Within a menu no two items share a mnemonic.
+        QSet<QChar> mnemonics;
         ASSERT_NE(menus[m]->menu(), nullptr);
         const QList<QAction*> items = menus[m]->menu()->actions();
         ASSERT_EQ(items.size(), static_cast<qsizetype>(expected[m].second.size())) << m;
@@ -69,10 +83,15 @@ TEST_F(MainWindowTest, MenuHoldsEveryCommandWithItsId)
             if (item.id == 0)
                 continue;
             EXPECT_EQ(items[i]->text(), QString::fromLatin1(item.text));
+            const qsizetype amp = items[i]->text().indexOf(u'&');
+            ASSERT_GE(amp, 0);
+            EXPECT_FALSE(mnemonics.contains(items[i]->text().at(amp + 1).toLower()));
+            mnemonics.insert(items[i]->text().at(amp + 1).toLower());
             EXPECT_EQ(items[i]->data().toInt(), item.id);
             EXPECT_EQ(window.MenuCommand(item.id), items[i]);
-            // No item starts marked or disabled.
-            EXPECT_TRUE(items[i]->isEnabled());
+            EXPECT_EQ(items[i]->shortcut().toString(), QString::fromLatin1(item.shortcut));
+            // No item starts marked; Back and Forward wait for history.
+            EXPECT_EQ(items[i]->isEnabled(), item.id != ID_HISTORY_GO_BACK && item.id != ID_HISTORY_GO_FORWARD);
             EXPECT_FALSE(items[i]->isChecked());
         }
     }
@@ -115,26 +134,62 @@ TEST_F(MainWindowTest, MakingTheWindowSmallerKeepsTheStatusLineAtTheBottom)
     EXPECT_GE(window.ClientArea()->y(), window.findChild<QMenuBar*>()->height());
 }
 
-TEST_F(MainWindowTest, StatusTextBlueWhileOfflineGreenWhileOnlineOnWhite)
+// A light palette and a dark one, as desktop themes give them.
+QPalette ThemePalette(bool dark)
 {
-    CNVXClientWinDlg window(FakeBrowserFactory(&browser));
-    QLabel* status = window.StatusControl();
-    EXPECT_EQ(status->palette().color(QPalette::WindowText).rgb(), qRgb(0, 0, 255));
-    EXPECT_EQ(status->palette().color(QPalette::Window).rgb(), qRgb(255, 255, 255));
-
-    window.SetStatusText("Online");
-    window.RepaintStatus(true);
-    EXPECT_EQ(status->palette().color(QPalette::WindowText).rgb(), qRgb(0, 255, 0));
-    EXPECT_EQ(window.StatusText(), "Online");
-
-    window.RepaintStatus(false);
-    EXPECT_EQ(status->palette().color(QPalette::WindowText).rgb(), qRgb(0, 0, 255));
-
-    for (QWidget* control : {window.ClientArea(), static_cast<QWidget*>(window.ServiceLogoControl()),
-                             static_cast<QWidget*>(window.OperatorLogoControl())}) {
-        EXPECT_TRUE(control->autoFillBackground());
-        EXPECT_EQ(control->palette().color(QPalette::Window).rgb(), qRgb(255, 255, 255));
+    QPalette palette = QApplication::style()->standardPalette();
+    if (dark) {
+        for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+            palette.setColor(role, QColor(0x24, 0x24, 0x24));
+        for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            palette.setColor(role, QColor(0xee, 0xee, 0xee));
     }
+    return palette;
+}
+
+TEST_F(MainWindowTest, StatusTextKeepsItsHueAndReadsInLightAndDarkPalettes)
+{
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        QApplication::setPalette(ThemePalette(dark));
+        CNVXClientWinDlg window(FakeBrowserFactory(&browser));
+        QLabel* status = window.StatusControl();
+        const QColor background = status->palette().color(QPalette::Window);
+        EXPECT_EQ(background, ThemePalette(dark).color(QPalette::Window));
+        for (const bool online : {true, false}) {
+            window.RepaintStatus(online);
+            const QColor text = status->palette().color(QPalette::WindowText);
+            EXPECT_EQ(text.hslHue(), online ? 120 : 240) << text.name().toStdString();
+            EXPECT_GE(ContrastRatio(text, background), 4.5) << text.name().toStdString();
+        }
+        // A theme changed while the window is up: the colour follows it.
+        QApplication::setPalette(ThemePalette(!dark));
+        QApplication::processEvents();
+        EXPECT_GE(ContrastRatio(status->palette().color(QPalette::WindowText),
+                                status->palette().color(QPalette::Window)),
+                  4.5);
+        QApplication::setPalette(ThemePalette(dark));
+        QApplication::processEvents();
+        // The menu bar follows the palette: its text reads on its background.
+        const QPalette bar = window.findChild<QMenuBar*>()->palette();
+        EXPECT_GE(ContrastRatio(bar.color(QPalette::WindowText), bar.color(QPalette::Window)), 4.5);
+        // Smooth strokes: the colour holds without cutting the letters' edges.
+        EXPECT_NE(status->font().styleStrategy() & QFont::NoAntialias, QFont::NoAntialias);
+    }
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
+TEST_F(MainWindowTest, ContrastRatioMatchesKnownPairs)
+{
+    const struct {
+        QColor a, b;
+        double ratio;
+    } cases[] = {
+        {Qt::black, Qt::white, 21.0}, {Qt::white, Qt::white, 1.0}, {QColor(0, 255, 0), Qt::white, 1.37},
+        {QColor(0, 0, 255), Qt::white, 8.59}, {QColor(0x76, 0x76, 0x76), Qt::white, 4.54},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(ContrastRatio(c.a, c.b), c.ratio, 0.01) << c.a.name().toStdString();
 }
 
 TEST_F(MainWindowTest, StatusTextIsDrawnInItsColour)
@@ -142,18 +197,23 @@ TEST_F(MainWindowTest, StatusTextIsDrawnInItsColour)
     CNVXClientWinDlg window(FakeBrowserFactory(&browser));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    const auto hasColour = [&](QRgb colour) {
+    // Smoothed letters blend into the background: look for strongly
+    // coloured pixels of the hue.
+    const auto hasHue = [&](int hue) {
         const QImage image = window.StatusControl()->grab().toImage();
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (image.pixel(x, y) == colour)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.hslSaturation() > 128 && std::abs(pixel.hslHue() - hue) <= 10)
                     return true;
+            }
         return false;
     };
-    EXPECT_TRUE(hasColour(qRgb(0, 0, 255)));
-    EXPECT_FALSE(hasColour(qRgb(0, 255, 0)));
+    EXPECT_TRUE(hasHue(240));
+    EXPECT_FALSE(hasHue(120));
     window.RepaintStatus(true);
-    EXPECT_TRUE(hasColour(qRgb(0, 255, 0)));
+    EXPECT_TRUE(hasHue(120));
+    EXPECT_FALSE(hasHue(240));
 }
 
 // Escape, Enter, the close box and File > Exit all end the window's run.
@@ -202,14 +262,20 @@ TEST_F(MainWindowTest, OtherKeysDoNotCloseTheWindow)
 TEST_F(MainWindowTest, GoBackAndForwardFollowTheCommandStates)
 {
     CNVXClientWinDlg window(FakeBrowserFactory(&browser));
-    // At the start of the history they do nothing.
-    window.MenuCommand(ID_HISTORY_GO_BACK)->trigger();
-    window.MenuCommand(ID_HISTORY_GO_FORWARD)->trigger();
+    const auto offered = [&window] {
+        return std::pair(window.MenuCommand(ID_HISTORY_GO_BACK)->isEnabled(),
+                         window.MenuCommand(ID_HISTORY_GO_FORWARD)->isEnabled());
+    };
+    // At the start of the history they do nothing and are not offered.
+    EXPECT_EQ(offered(), std::pair(false, false));
+    window.OnGoBack();
+    window.OnGoForward();
     EXPECT_EQ(browser->backCalls + browser->forwardCalls, 0);
 
     browser->events->CommandStateChange(CSC_NAVIGATEBACK, true);
     EXPECT_TRUE(window.canGoBack);
     EXPECT_FALSE(window.canGoForward);
+    EXPECT_EQ(offered(), std::pair(true, false));
     window.MenuCommand(ID_HISTORY_GO_BACK)->trigger();
     window.MenuCommand(ID_HISTORY_GO_FORWARD)->trigger();
     EXPECT_EQ(browser->backCalls, 1);
@@ -218,11 +284,76 @@ TEST_F(MainWindowTest, GoBackAndForwardFollowTheCommandStates)
     browser->events->CommandStateChange(CSC_NAVIGATEBACK, false);
     browser->events->CommandStateChange(CSC_NAVIGATEFORWARD, true);
     browser->events->CommandStateChange(0x7FFFFFFF, false);  // other commands are ignored
-    window.MenuCommand(ID_HISTORY_GO_BACK)->trigger();
-    window.MenuCommand(ID_HISTORY_GO_FORWARD)->trigger();
+    EXPECT_EQ(offered(), std::pair(false, true));
+    window.OnGoBack();
+    window.OnGoForward();
     EXPECT_EQ(browser->backCalls, 1);
     EXPECT_EQ(browser->forwardCalls, 1);
     EXPECT_TRUE(window.canGoForward);
+}
+
+// The shortcuts, pressed as a user would in the active window.
+TEST_F(MainWindowTest, ShortcutsQuitGoBackAndForwardAndOpenTheFinderSearch)
+{
+    CNVXClientWinDlg window(FakeBrowserFactory(&browser));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    browser->events->CommandStateChange(CSC_NAVIGATEBACK, true);
+    browser->events->CommandStateChange(CSC_NAVIGATEFORWARD, true);
+    QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(browser->backCalls, 1);
+    QTest::keyClick(&window, Qt::Key_Right, Qt::AltModifier);
+    EXPECT_EQ(browser->forwardCalls, 1);
+    // Without history the keys do nothing.
+    browser->events->CommandStateChange(CSC_NAVIGATEBACK, false);
+    QTest::keyClick(&window, Qt::Key_Left, Qt::AltModifier);
+    EXPECT_EQ(browser->backCalls, 1);
+
+    QString focusWindow;
+    bool focusIsTheSearchBox = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* finder = QApplication::activeModalWidget();
+        // The list is read first; then the search box takes the focus.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [finder] { return finder && qobject_cast<QLineEdit*>(finder->focusWidget()); }, 20000));
+        QWidget* focus = finder ? finder->focusWidget() : nullptr;
+        if (focus) {
+            focusWindow = focus->window()->windowTitle();
+            focusIsTheSearchBox = focus == static_cast<CWiFiFinderDlg*>(finder)->Control(IDC_FINDER_SEARCH);
+        }
+        if (auto* dialog = qobject_cast<QDialog*>(finder))
+            dialog->reject();
+    });
+    QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(focusWindow, "Wi-Fi Finder");
+    EXPECT_TRUE(focusIsTheSearchBox);
+
+    // Offscreen, the window that a closed modal one leaves is made active by hand.
+    QApplication::setActiveWindow(&window);
+    QSignalSpy finished(&window, &QDialog::finished);
+    QTest::keyClick(&window, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST_F(MainWindowTest, AboutShowsTheVersionTheLicenceAndTheGuide)
+{
+    CNVXClientWinDlg window(FakeBrowserFactory(&browser));
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text();
+        icon = box->icon();
+        box->accept();
+    });
+    window.MenuCommand(ID_HELP_ABOUT)->trigger();
+    EXPECT_TRUE(text.contains(QStringLiteral("Nuvella Connect</b> 1."))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Licensed to the holders of a Nuvella service account")));
+    EXPECT_TRUE(text.contains(QStringLiteral("href=\"file:///usr/share/doc/nuvella-connect/README.md#using-nuvella-connect\"")));
+    EXPECT_EQ(icon, QMessageBox::Information);
 }
 
 TEST_F(MainWindowTest, EveryNavigationProceeds)

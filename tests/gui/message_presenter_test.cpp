@@ -21,7 +21,8 @@ struct SeenBox {
 };
 
 // Shows the message and answers it as a user would, by a click or by Escape.
-int PresentAndAnswer(unsigned style, QMessageBox::StandardButton click, SeenBox& seen, const std::u16string& text)
+int PresentAndAnswer(unsigned style, QMessageBox::StandardButton click, SeenBox& seen, const std::u16string& text,
+                     MessageIcon icon = MessageIcon::Information)
 {
     QTimer::singleShot(0, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -33,10 +34,10 @@ int PresentAndAnswer(unsigned style, QMessageBox::StandardButton click, SeenBox&
             box->button(click)->click();
     });
     CQtMessagePresenter presenter;
-    return presenter.Present(nullptr, u"Nuvella Connect", text, style);
+    return presenter.Present(nullptr, u"Nuvella Connect", text, style, icon);
 }
 
-TEST(MessagePresenterTest, PlainBoxWithoutIconShowsCaptionAndText)
+TEST(MessagePresenterTest, BoxShowsCaptionAndText)
 {
     TestApplication();
     SeenBox seen;
@@ -44,8 +45,22 @@ TEST(MessagePresenterTest, PlainBoxWithoutIconShowsCaptionAndText)
     EXPECT_EQ(PresentAndAnswer(MB_OK, QMessageBox::Ok, seen, text), IDOK);
     EXPECT_EQ(seen.title, "Nuvella Connect");
     EXPECT_EQ(seen.text.toStdU16String(), text);
-    EXPECT_EQ(seen.icon, QMessageBox::NoIcon);
     EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+}
+
+TEST(MessagePresenterTest, EachKindHasItsIcon)
+{
+    TestApplication();
+    const std::pair<MessageIcon, QMessageBox::Icon> cases[] = {
+        {MessageIcon::Information, QMessageBox::Information},
+        {MessageIcon::Warning, QMessageBox::Warning},
+        {MessageIcon::Question, QMessageBox::Question},
+    };
+    for (const auto& [kind, icon] : cases) {
+        SeenBox seen;
+        PresentAndAnswer(MB_OK, QMessageBox::Ok, seen, u"text", kind);
+        EXPECT_EQ(seen.icon, icon);
+    }
 }
 
 TEST(MessagePresenterTest, ButtonsAndAnswers)

@@ -1,6 +1,7 @@
 #include "ui/finder_window.h"
 
 #include <QComboBox>
+#include <QCursor>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "base/string_table.h"
 #include "base/text.h"
@@ -98,10 +102,12 @@ TEST_F(FinderWindowTest, WiderWindowWidensTheFilterBoxesBySixthsOfIt)
     CWiFiFinderDlg& finder = Open({Row("Cafe", "A")});
     finder.resize(800, 500);
     const int resetWidth = Geometry(IDC_FINDER_RESET).width();
-    const int f = (800 - 22 - resetWidth - 5) / 6 - 1;
     const FinderControl order[] = {IDC_FINDER_TYPES,   IDC_FINDER_LOCATIONS, IDC_FINDER_ADDRESSES,
                                    IDC_FINDER_REGIONS, IDC_FINDER_OPERATORS, IDC_FINDER_SSID};
     const int left = Geometry(IDC_FINDER_TYPES).x();
+    // 22 pixels for a Types box at 9; one further right takes its own x.
+    const int f = (800 - std::max(left, 9) - 13 - resetWidth - 5) / 6 - 1;
+    EXPECT_LT(Geometry(IDC_FINDER_SSID).right(), Geometry(IDC_FINDER_RESET).x());
     for (int i = 0; i < 6; ++i) {
         EXPECT_EQ(Geometry(order[i]).width(), f);
         EXPECT_EQ(Geometry(order[i]).x(), left + i * (f + 2));
@@ -197,14 +203,48 @@ TEST_F(FinderWindowTest, TypingInTheSearchBoxFiltersAndHeaderClicksSort)
     EXPECT_EQ(Cell(2, 1), "Park");
 }
 
-TEST_F(FinderWindowTest, EnterInTheSearchBoxClosesTheWindow)
+TEST_F(FinderWindowTest, EnterInTheSearchBoxKeepsTheWindowOpen)
 {
-    CWiFiFinderDlg& finder = Open({Row("Cafe", "A")});
+    CWiFiFinderDlg& finder = Open({Row("Cafe", "Alpha"), Row("Cafe", "Bravo")});
     QWidget* search = finder.Control(IDC_FINDER_SEARCH);
     search->setFocus();
+    QTest::keyClicks(search, "alpha");
     QTest::keyClick(search, Qt::Key_Return);
-    EXPECT_FALSE(finder.isVisible());
-    EXPECT_EQ(finder.result(), QDialog::Accepted);
+    QTest::keyClick(search, Qt::Key_Enter);
+    EXPECT_TRUE(finder.isVisible());
+    EXPECT_EQ(finder.TableModel()->rowCount(), 1);
+}
+
+TEST_F(FinderWindowTest, EnterOnARowOpensItsDetailsAndTabLeavesTheTable)
+{
+    CWiFiFinderDlg& finder = Open({Row("Cafe", "Alpha"), Row("Hotel", "Bravo")});
+    finder.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&finder));
+    QTableView* table = finder.Table();
+    table->setFocus();
+    table->setCurrentIndex(finder.TableModel()->index(1, 0));
+
+    std::u16string shown;
+    WhenModalOpens([&](QWidget* modal) {
+        if (auto* details = qobject_cast<CHotspotDetailDlg*>(modal))
+            shown = details->Text(IDC_DETAIL_LOCATION);
+    });
+    QTest::keyClick(table, Qt::Key_Return);
+    EXPECT_EQ(shown, u"Bravo");
+    EXPECT_TRUE(finder.isVisible());
+
+    // Tab goes from the table to the buttons below it, not to the next cell.
+    // Offscreen, the window that a closed modal one leaves is made active by hand.
+    QApplication::setActiveWindow(&finder);
+    table->setFocus();
+    QTest::keyClick(table, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), finder.Control(IDC_FINDER_UPDATE));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), finder.Control(IDC_FINDER_OK));
+
+    // Ctrl+F returns to the search box from anywhere in the window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::focusWidget(), finder.Control(IDC_FINDER_SEARCH));
 }
 
 TEST_F(FinderWindowTest, DoubleClickAfterAFilterOpensTheRowShown)
@@ -315,6 +355,51 @@ TEST_F(FinderWindowTest, ClosingWhileTheListIsReadDoesNotWaitForTheRead)
     QApplication::processEvents();
 }
 
+// The cells of every row, as the table shows them.
+std::vector<QString> AllCells(const CWiFiFinderDlg& finder)
+{
+    std::vector<QString> cells;
+    const auto* model = finder.TableModel();
+    for (int row = 0; row < model->rowCount(); ++row)
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells.push_back(model->data(model->index(row, column), Qt::DisplayRole).toString());
+    return cells;
+}
+
+TEST_F(FinderWindowTest, OpensFromTheListsCacheTheNextTimeWithTheSameRows)
+{
+    Open({Row("Cafe", "Harbour Cafe"), Row("Pub", "Anchor Inn", true), Row("cafe", "anchor inn")});
+    EXPECT_FALSE(window->List().FromCache());
+    const std::vector<QString> read = AllCells(*window);
+    window->View().SetSearchText(u"anchor");
+    const std::vector<QString> searched = AllCells(*window);
+
+    window = std::make_unique<CWiFiFinderDlg>(nullptr);
+    window->show();
+    WaitForTheList(*window);
+    EXPECT_TRUE(window->List().FromCache());
+    EXPECT_EQ(AllCells(*window), read);
+    window->View().SetSearchText(u"anchor");
+    EXPECT_EQ(AllCells(*window), searched);
+}
+
+TEST_F(FinderWindowTest, CacheFolderThatCannotBeMadeStillOpensTheList)
+{
+    TempFolder home;
+    home.Write("not-a-folder", "");
+    const std::string saved = std::getenv("XDG_CACHE_HOME") ? std::getenv("XDG_CACHE_HOME") : "";
+    ::setenv("XDG_CACHE_HOME", (home.Path() / "not-a-folder").c_str(), 1);
+    for (int open = 0; open < 2; ++open) {
+        Open({Row("Cafe", "Harbour Cafe"), Row("Pub", "Anchor Inn")});
+        EXPECT_EQ(window->TableModel()->rowCount(), 2);
+        EXPECT_FALSE(window->List().FromCache());
+    }
+    if (saved.empty())
+        ::unsetenv("XDG_CACHE_HOME");
+    else
+        ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+}
+
 TEST_F(FinderWindowTest, UnreadableListGivesOnlyAllEntries)
 {
     installation.Write("data/hotspots.csv", "");
@@ -394,6 +479,8 @@ TEST(FinderWindowUpdate, WorksWithoutInputThenReloadsAndTells)
         EXPECT_TRUE(finder.isVisible());
     };
     QTest::mouseClick(static_cast<QPushButton*>(finder.Control(IDC_FINDER_UPDATE)), Qt::LeftButton);
+    // The new list's read ends as an event of the window's own loop.
+    ASSERT_TRUE(QTest::qWaitFor([&finder] { return !finder.Updating(); }, 60000));
     EXPECT_GE(looks, 1);
     EXPECT_FALSE(finder.Updating());
     EXPECT_TRUE(finder.isEnabled());
@@ -439,6 +526,9 @@ protected:
         });
         ticker.start(0);
         QTest::mouseClick(static_cast<QPushButton*>(finder->Control(IDC_FINDER_UPDATE)), Qt::LeftButton);
+        // The click returns while the new list is read: nothing waits in it.
+        returnedReading = finder->ReadingUpdate();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !finder->Updating(); }, 60000));
         return turns;
     }
 
@@ -449,6 +539,7 @@ protected:
     std::unique_ptr<LocalPrivileged> helper;
     MessageRecorder messages;
     std::unique_ptr<CWiFiFinderDlg> finder;
+    bool returnedReading = false;
 };
 
 TEST_F(FinderWindowLargeUpdate, WindowKeepsTurningWhileTheNewListIsReadThenShowsIt)
@@ -459,8 +550,12 @@ TEST_F(FinderWindowLargeUpdate, WindowKeepsTurningWhileTheNewListIsReadThenShows
         EXPECT_FALSE(finder->isEnabled());
         EXPECT_EQ(finder->TableModel()->rowCount(), 2);
         EXPECT_TRUE(messages.messages.empty());
+        ASSERT_NE(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     });
+    EXPECT_TRUE(returnedReading);
     EXPECT_GE(turns, 3);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_FALSE(finder->Updating());
     EXPECT_TRUE(finder->isEnabled());
     EXPECT_EQ(finder->TableModel()->rowCount(), 100000);
@@ -472,20 +567,53 @@ TEST_F(FinderWindowLargeUpdate, WindowKeepsTurningWhileTheNewListIsReadThenShows
 
 TEST_F(FinderWindowLargeUpdate, ClosingWhileTheNewListIsReadDoesNotWaitForTheRead)
 {
-    UpdateCountingTurns([this] {
-        if (finder->isVisible())
+    // The read's late end reaches a window that is closed but still there,
+    // or none at all.
+    for (const bool destroyed : {false, true}) {
+        SCOPED_TRACE(destroyed ? "window destroyed" : "window kept");
+        if (!finder) {
+            helper->content.GetConfig()->wifiFinderStore.stamp = 20231231000000;
+            std::filesystem::remove(installation->Path() / "data/hotspots1.csv");
+            finder = std::make_unique<CWiFiFinderDlg>(&helper->operations);
+            finder->show();
+            WaitForTheList(*finder);
+        }
+        bool closed = false;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (!finder || !finder->ReadingUpdate() || closed)
+                return;
+            closed = true;
             finder->close();
-    });
-    EXPECT_FALSE(finder->isVisible());
-    EXPECT_FALSE(finder->Updating());
-    EXPECT_TRUE(messages.messages.empty());
-    // The helper had installed the list and saved its stamp before the read.
-    EXPECT_EQ(helper->content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
-    finder.reset();
-    // The read goes on without the window, keeps the list it read and ends on its own.
-    QThreadPool::globalInstance()->waitForDone();
-    QApplication::processEvents();
-    EXPECT_EQ(installation->Read("data/hotspots1.csv"), LargeList());
+            if (destroyed)
+                finder.reset();
+        });
+        ticker.start(0);
+        QTest::mouseClick(static_cast<QPushButton*>(finder->Control(IDC_FINDER_UPDATE)), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return closed; }, 60000));
+        ticker.stop();
+        // Closing waited for nothing: the read is still going on.
+        EXPECT_GT(QThreadPool::globalInstance()->activeThreadCount(), 0);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        if (finder) {
+            EXPECT_FALSE(finder->isVisible());
+            EXPECT_FALSE(finder->Updating());
+            EXPECT_TRUE(finder->isEnabled());
+        }
+        // The helper had installed the list and saved its stamp before the read.
+        EXPECT_EQ(helper->content.GetConfig()->wifiFinderStore.stamp, 20240101000000);
+        // The read ends on its own and keeps the list it read; its late end
+        // shows nothing.
+        QThreadPool::globalInstance()->waitForDone();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_TRUE(messages.messages.empty());
+        if (finder) {
+            EXPECT_EQ(finder->TableModel()->rowCount(), 2);
+        }
+        EXPECT_EQ(installation->Read("data/hotspots1.csv"), LargeList());
+        finder.reset();
+    }
 }
 #endif
 

@@ -29,6 +29,7 @@
 #include "support/session_installation.h"
 #include "ui/browser_control.h"
 #include "ui/main_window.h"
+#include "ui/status_colour.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -44,7 +45,7 @@ class PageNotingPresenter : public IMessagePresenter {
 public:
     PageNotingPresenter() { SetMessagePresenter(this); }
     ~PageNotingPresenter() override { SetMessagePresenter(nullptr); }
-    int Present(void*, const std::u16string&, const std::u16string& text, unsigned) override
+    int Present(void*, const std::u16string&, const std::u16string& text, unsigned, MessageIcon) override
     {
         texts.push_back(text);
         pages.push_back(control ? control->url().fileName() : QString());
@@ -132,6 +133,10 @@ protected:
         }
     }
     QRgb StatusColour() const { return window->StatusControl()->palette().color(QPalette::WindowText).rgb(); }
+    QRgb StatusColourFor(bool online) const
+    {
+        return StatusTextColour(online, window->StatusControl()->palette().color(QPalette::Window)).rgb();
+    }
 
     SessionInstallation parts{NVX_SERVICE_SIMULATOR, NVX_WLAN_SIMULATOR};
     std::unique_ptr<PrivateSystemBus> bus;
@@ -150,7 +155,7 @@ TEST_F(OnlineWindowTest, GoesOnlineWithTheInformationPage)
     Start();
     RunToRest();
     EXPECT_EQ(window->StatusText(), "Online");
-    EXPECT_EQ(StatusColour(), qRgb(0, 255, 0));
+    EXPECT_EQ(StatusColour(), StatusColourFor(true));
     EXPECT_TRUE(WaitForPage("online.htm"));
     EXPECT_TRUE(presenter.texts.empty());
     const std::string info = parts.installation->Read("dashboard/html/info.htm");
@@ -194,7 +199,7 @@ TEST_F(OnlineWindowTest, LogInProblemsEndWithoutGoingOnline)
         RunToRest();
         EXPECT_EQ(presenter.texts, std::vector<std::u16string>{c.message});
         EXPECT_EQ(window->StatusText(), c.status);
-        EXPECT_EQ(StatusColour(), qRgb(0, 0, 255));
+        EXPECT_EQ(StatusColour(), StatusColourFor(false));
         EXPECT_FALSE(window->Session().isOnline);
         for (const int id : {TIMER_CHECK, TIMER_CHECK_RESULT, TIMER_CHECK_RESULT_LAST, TIMER_LOGIN_RESULT})
             EXPECT_FALSE(window->Timers().IsPending(id));
@@ -227,7 +232,7 @@ TEST_F(OnlineWindowTest, WorkOfflineOnAndOffChecksAgain)
     command->trigger();
     EXPECT_TRUE(command->isChecked());
     EXPECT_EQ(window->StatusText(), "Offline");
-    EXPECT_EQ(StatusColour(), qRgb(0, 0, 255));
+    EXPECT_EQ(StatusColour(), StatusColourFor(false));
     EXPECT_TRUE(WaitForPage("offline.htm"));
     EXPECT_FALSE(window->Timers().IsPending(TIMER_CHECK));
 

@@ -110,9 +110,13 @@ for file in usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.me
             usr/share/dbus-1/system-services/$helper_name.service usr/share/dbus-1/system.d/$helper_name.conf \
             lib/systemd/system/$helper_unit \
             usr/share/doc/nuvella-connect/copyright usr/share/doc/nuvella-connect/changelog.Debian.gz \
-            usr/share/man/man1/nuvella-connect.1.gz; do
+            usr/share/man/man1/nuvella-connect.1.gz usr/share/doc/nuvella-connect/README.md \
+            usr/share/doc/nuvella-connect/packaging/doc/main-window-online.png; do
   [ -f "$root/$file" ] || fail "the package lacks /$file"
 done
+# The user guide that Help > About links to, with the section it names.
+grep -qx "## Using Nuvella Connect" "$root/usr/share/doc/nuvella-connect/README.md" ||
+  fail "the user guide lacks its section"
 # The menu starts the program itself, as the user: no launcher in between.
 [ -L "$root/usr/bin/nuvella-connect" ] &&
   [ "$(readlink "$root/usr/bin/nuvella-connect")" = "/$folder_in_package/nuvella-connect" ] ||

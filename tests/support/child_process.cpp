@@ -28,14 +28,18 @@ bool ChildProcess::Start(const std::vector<std::string>& arguments, const std::s
     if (spawned != 0)
         return false;
     pid_ = pid;
+    exitCode_ = -1;
     return true;
 }
 
 bool ChildProcess::IsRunning()
 {
     int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_)
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
+        if (WIFEXITED(status))
+            exitCode_ = WEXITSTATUS(status);
+    }
     return pid_ > 0;
 }
 

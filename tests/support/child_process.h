@@ -19,10 +19,13 @@ public:
     bool Start(const std::vector<std::string>& arguments, const std::string& output = "/dev/null");
     // False once the program has ended (it is then reaped).
     bool IsRunning();
+    // The exit code of a program that ended by itself, else -1.
+    int ExitCode() const { return exitCode_; }
     // Ends the program (SIGTERM, then SIGKILL after 3 s) and reaps it.
     void Stop();
     pid_t Pid() const { return pid_; }
 
 private:
     pid_t pid_ = -1;
+    int exitCode_ = -1;
 };

@@ -10,6 +10,7 @@ struct RecordedMessage {
     std::u16string caption;
     std::u16string text;
     unsigned style;
+    MessageIcon icon;
 };
 
 class MessageRecorder : public IMessagePresenter {
@@ -17,9 +18,10 @@ public:
     explicit MessageRecorder(int answer = IDOK) : answer_(answer) { SetMessagePresenter(this); }
     ~MessageRecorder() override { SetMessagePresenter(nullptr); }
 
-    int Present(void* owner, const std::u16string& caption, const std::u16string& text, unsigned style) override
+    int Present(void* owner, const std::u16string& caption, const std::u16string& text, unsigned style,
+                MessageIcon icon) override
     {
-        messages.push_back({owner, caption, text, style});
+        messages.push_back({owner, caption, text, style, icon});
         return answer_;
     }
 

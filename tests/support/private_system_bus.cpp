@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "bus/helper_names.h"
+#include "support/bus_daemon.h"
 #include "support/wait_for.h"
 
 namespace fs = std::filesystem;
@@ -19,30 +20,12 @@ constexpr char kPolkitPath[] = "/org/freedesktop/PolicyKit1/Authority";
 
 GDBusConnection* Connect()
 {
-    const char* address = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-    if (!address)
-        return nullptr;
-    return g_dbus_connection_new_for_address_sync(
-        address, static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                                   G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, nullptr);
+    return ConnectToBus(std::getenv("DBUS_SYSTEM_BUS_ADDRESS"));
 }
 
 bool NameHasOwner(const char* name)
 {
-    GDBusConnection* bus = Connect();
-    if (!bus)
-        return false;
-    GVariant* answer = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                   "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", name),
-                                                   G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, nullptr, nullptr);
-    gboolean owned = FALSE;
-    if (answer) {
-        g_variant_get(answer, "(b)", &owned);
-        g_variant_unref(answer);
-    }
-    g_object_unref(bus);
-    return owned;
+    return BusNameHasOwner(std::getenv("DBUS_SYSTEM_BUS_ADDRESS"), name);
 }
 
 }  // namespace
@@ -55,16 +38,7 @@ PrivateSystemBus::PrivateSystemBus(const std::string& helperProgram)
     if (!helperProgram.empty())
         std::ofstream(folder_.Path() / "services" / (std::string(kHelperBusName) + ".service"))
             << "[D-BUS Service]\nName=" << kHelperBusName << "\nExec=" << helperProgram << "\n";
-    const std::string addressFile = (folder_.Path() / "address").string();
-    if (!daemon_.Start({"/usr/bin/dbus-daemon", "--config-file=" + config.string(), "--nofork", "--print-address=1"},
-                       addressFile))
-        throw std::runtime_error("dbus-daemon did not start");
-    const bool up = WaitFor([&] {
-        std::ifstream in(addressFile);
-        return std::getline(in, address_) && !address_.empty() && in.good();
-    });
-    if (!up)
-        throw std::runtime_error("dbus-daemon gave no address");
+    address_ = StartBusDaemon(daemon_, config, folder_.Path() / "address");
     setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
 }
 

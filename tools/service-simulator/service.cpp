@@ -256,8 +256,10 @@ bool CSimulatedService::Delay(const EndpointBehaviour& behaviour)
 
 void CSimulatedService::Mount(httplib::Server& server, bool control)
 {
-    // Every request is logged, also those the server refuses to route.
-    server.set_logger([this](const httplib::Request& request, const httplib::Response&) {
+    // Every request is logged, also those the server refuses to route, and
+    // before its answer goes out: a client that has its answer finds its
+    // request in the log.
+    server.set_post_routing_handler([this](const httplib::Request& request, httplib::Response&) {
         if (request.path.rfind("/control/", 0) == 0)
             return;
         std::string line = request.method + " " + request.target;

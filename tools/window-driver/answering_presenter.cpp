@@ -7,7 +7,7 @@
 #include <cstdio>
 
 int AnsweringPresenter::Present(void* owner, const std::u16string& caption, const std::u16string& text,
-                                unsigned style)
+                                unsigned style, MessageIcon icon)
 {
     lastText_ = text;
     QTimer answer;
@@ -26,5 +26,5 @@ int AnsweringPresenter::Present(void* owner, const std::u16string& caption, cons
         box->button(QMessageBox::Ok)->click();
     });
     answer.start();
-    return real_.Present(owner, caption, text, style);
+    return real_.Present(owner, caption, text, style, icon);
 }

@@ -11,7 +11,8 @@
 
 class AnsweringPresenter : public IMessagePresenter {
 public:
-    int Present(void* owner, const std::u16string& caption, const std::u16string& text, unsigned style) override;
+    int Present(void* owner, const std::u16string& caption, const std::u16string& text, unsigned style,
+                MessageIcon icon) override;
 
     // The text of the last box shown; empty before the first.
     const std::u16string& LastText() const { return lastText_; }
