@@ -41,11 +41,20 @@ TEST(WorkPool, ThreadsThatCannotStartRefuseWorkOnlyWhenNoneRuns)
         SCOPED_TRACE(c.what);
         std::atomic<int> started = 0;
         std::atomic<int> ran = 0;
+        // The work waits until every job is in, so that how many threads
+        // start does not hang on how fast the first ones finish.
+        std::promise<void> release;
+        const std::shared_future<void> released = release.get_future().share();
+        const auto job = [&ran, released] {
+            released.wait();
+            ++ran;
+        };
         {
             CWorkPool pool(4, StarterFailingAfter(c.threadsThatStart, started));
             for (int i = 0; i < 20; ++i)
-                EXPECT_EQ(pool.Submit([&] { ++ran; }), c.accepted);
+                EXPECT_EQ(pool.Submit(job), c.accepted);
             EXPECT_EQ(pool.ThreadCount(), std::size_t(c.threadsThatStart));
+            release.set_value();
         }
         // The pool's end waits for the work it took.
         EXPECT_EQ(ran, c.accepted ? 20 : 0);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <iostream>
@@ -15,10 +16,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// A sleep that lasts until the request has ended (at most 5 s of real time).
-void SleepUntilEnded(FakeClock& clock, const CREZOraHttpMgr& manager)
+// A sleep that lets the held answer go, then lasts until the request has
+// ended (at most 5 s of real time).
+void SleepUntilEnded(FakeClock& clock, const CREZOraHttpMgr& manager, std::atomic<bool>& answer)
 {
-    clock.onSleep = [&manager](int) {
+    clock.onSleep = [&manager, &answer](int) {
+        answer = true;
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (manager.GetState() != 3 && manager.GetState() != 4 && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(1ms);
@@ -39,16 +42,29 @@ protected:
         server.Routes().Get("/ok", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("BODY", "text/plain");
         });
+        // Answered only once the wait has slept, so that the request is
+        // still running at the wait's first look however slow the machine.
         server.Routes().Get("/late", [this](const httplib::Request&, httplib::Response& res) {
-            server.Hold(100ms);
+            HoldUntilAnswered();
             res.set_content("LATE", "text/plain");
         });
-        server.Routes().Get("/missing", [](const httplib::Request&, httplib::Response& res) { res.status = 404; });
+        server.Routes().Get("/late-missing", [this](const httplib::Request&, httplib::Response& res) {
+            HoldUntilAnswered();
+            res.status = 404;
+        });
         ASSERT_TRUE(server.Start());
+    }
+
+    void HoldUntilAnswered()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!answer && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
     }
 
     TrustingInstallation installation;
     LocalServer server;
+    std::atomic<bool> answer{false};
 };
 
 }  // namespace
@@ -60,11 +76,12 @@ TEST_F(BlockingWaitTest, SucceedsExactlyWhenTheRequestEndsInState3)
         bool succeeded;
         uint32_t status;
     };
-    for (const Case& c : {Case{"/late", true, 200}, Case{"/missing", false, 404}}) {
+    for (const Case& c : {Case{"/late", true, 200}, Case{"/late-missing", false, 404}}) {
         SCOPED_TRACE(c.path);
+        answer = false;
         FakeClock clock;
         CREZOraHttpMgr manager;
-        SleepUntilEnded(clock, manager);
+        SleepUntilEnded(clock, manager, answer);
         ASSERT_TRUE(manager.Connect(Target(server.Url(c.path)), 0));
         ASSERT_TRUE(manager.Get(u""));
         EXPECT_EQ(BlockingWait(manager, clock), c.succeeded);

@@ -118,6 +118,6 @@ bool RemoveEqa(CNVXClientWinDlg& window, const AnsweringPresenter& presenter)
 {
     window.MenuCommand(ID_CONFIGURE_EQA_REMOVE)->trigger();
     // The removal's answer comes back to the event loop.
-    QTest::qWaitFor([&window] { return !window.IsWaiting(); }, 60000);
-    return presenter.LastText() == LoadResourceString(IDS_REMOVE_EQA_SUCCESS);
+    return QTest::qWaitFor([&window] { return !window.IsWaiting(); }, 60000) &&
+           presenter.LastText() == LoadResourceString(IDS_REMOVE_EQA_SUCCESS);
 }
