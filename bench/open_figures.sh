@@ -10,19 +10,14 @@
 #
 #   bench/open_figures.sh BUILD_FOLDER [RUNS] [THOUSANDS...]
 set -euo pipefail
-build=$1
-runs=${2:-5}
-shift $(( $# >= 2 ? 2 : 1 ))
-sizes=("$@")
-[ $# -eq 0 ] && sizes=(50 100 200 400)
+. "$(dirname "$0")/figures_common.sh"
+figure_arguments "$@"
 export QT_QPA_PLATFORM=offscreen
 
 folder=$(mktemp -d /tmp/nvx-open-XXXXXX)
 trap 'rm -rf "$folder"' EXIT
 export XDG_CACHE_HOME=$folder/cache
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-field() { awk -v name="$1" '{ for (i = 1; i < NF; i++) if ($i == name) print $(i + 1) }'; }
 
 mkdir -p "$folder/empty/data"
 "$build/bench/generate-hotspots" 0 "$folder/empty/data/hotspots.csv"

@@ -16,6 +16,7 @@
 # caches, as a first start would. Both run with a session bus of the user's
 # own unless NVX_NO_SESSION_BUS=1.
 set -euo pipefail
+. "$(dirname "$0")/figures_common.sh"
 export LC_ALL=C
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "$1")
@@ -119,7 +120,6 @@ for i in $(seq "$pairs"); do
     echo "$program $bare"
 done >"$work/pairs"
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 program=$(awk '{ print $1 }' "$work/pairs" | median)
 bare=$(awk '{ print $2 }' "$work/pairs" | median)
 pair_ratio=$(awk '{ printf "%.3f\n", $1 / $2 }' "$work/pairs" | median)

@@ -5,16 +5,12 @@
 #
 #   bench/whole_process.sh BUILD_FOLDER [RUNS] [THOUSANDS...]
 set -euo pipefail
-build=$1
-runs=${2:-5}
-shift $(( $# >= 2 ? 2 : 1 ))
-sizes=("${@:-50 100 200 400}")
-[ $# -eq 0 ] && sizes=(50 100 200 400)
+. "$(dirname "$0")/figures_common.sh"
+figure_arguments "$@"
 
 folder=$(mktemp -d /tmp/nvx-load-XXXXXX)
 trap 'rm -rf "$folder"' EXIT
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Prints "seconds kilobytes processor-seconds" of one run.
 measure() {

@@ -6,19 +6,13 @@
 #
 #   bench/window_figures.sh BUILD_FOLDER [RUNS] [THOUSANDS...]
 set -euo pipefail
-build=$1
-runs=${2:-5}
-shift $(( $# >= 2 ? 2 : 1 ))
-sizes=("$@")
-[ $# -eq 0 ] && sizes=(50 100 200 400)
+. "$(dirname "$0")/figures_common.sh"
+figure_arguments "$@"
 export QT_QPA_PLATFORM=offscreen
 
 folder=$(mktemp -d /tmp/nvx-window-XXXXXX)
 trap 'rm -rf "$folder"' EXIT
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-# The value after a name in lines "name value name value ...".
-field() { awk -v name="$1" '{ for (i = 1; i < NF; i++) if ($i == name) print $(i + 1) }'; }
 
 printf '%-8s %-10s %-16s %-10s %s\n' rows filled_ms open_stall_ms update_ms update_stall_ms
 for k in "${sizes[@]}"; do

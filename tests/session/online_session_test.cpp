@@ -567,6 +567,10 @@ TEST_F(SessionLinkTest, TemplateLinkFailures)
         EXPECT_EQ(outcome.messages, std::vector<std::u16string>{Text(IDS_PORTAL_LOGIN_FAILED)});
         EXPECT_TRUE(outcome.opened.empty());
         EXPECT_EQ(window.waitDepth, 0);
+        // An abandoned log-in's worker removes its answer file as it ends.
+        if (c.late) {
+            ASSERT_TRUE(work.AwaitIdle());
+        }
         EXPECT_TRUE(AnswerFilesLeft(Installation().Path()).empty());
     }
     // Past the late portal's answer, which found its request stopped.
