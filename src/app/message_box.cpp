@@ -38,10 +38,8 @@ MessageIcon IconOfMessage(int textId, unsigned style)
     case IDS_HOTSPOTS_NETWORK_PROBLEM:
     case IDS_PORTAL_LOGIN_FAILED:
     case IDS_CONFIGURE_EQA_FIRST:
-    case IDS_ADMIN_RIGHTS_NEEDED:
-        return MessageIcon::Warning;
-    default:
-        return MessageIcon::Information;
+    case IDS_ADMIN_RIGHTS_NEEDED: return MessageIcon::Warning;
+    default: return MessageIcon::Information;
     }
 }
 
@@ -62,9 +60,7 @@ int ShowTextMessage(void* owner, int captionId, const std::u16string& text, unsi
                    style == MB_OKCANCEL ? MessageIcon::Question : MessageIcon::Information);
 }
 
-int ShowResourceMessageWithDetail(void* owner, int captionId, int textId, const std::u16string& detail,
-                                  unsigned style)
+int ShowResourceMessageWithDetail(void* owner, int captionId, int textId, const std::u16string& detail, unsigned style)
 {
-    return Present(owner, captionId, LoadLimited(textId, kMaxTextChars) + detail, style,
-                   IconOfMessage(textId, style));
+    return Present(owner, captionId, LoadLimited(textId, kMaxTextChars) + detail, style, IconOfMessage(textId, style));
 }

@@ -30,5 +30,4 @@ MessageIcon IconOfMessage(int textId, unsigned style);
 
 int ShowResourceMessage(void* owner, int captionId, int textId, unsigned style);
 int ShowTextMessage(void* owner, int captionId, const std::u16string& text, unsigned style);
-int ShowResourceMessageWithDetail(void* owner, int captionId, int textId, const std::u16string& detail,
-                                  unsigned style);
+int ShowResourceMessageWithDetail(void* owner, int captionId, int textId, const std::u16string& detail, unsigned style);

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "base/paths.h"
-#include "base/text.h"
 #include "base/read_small_file.h"
+#include "base/text.h"
 
 namespace {
 

@@ -208,7 +208,7 @@ LoginOutcome ReplyOutcome(GVariant* reply)
     outcome = g_variant_get_uint32(child);
     g_variant_unref(child);
     return outcome <= static_cast<guint32>(LoginOutcome::NotStarted) ? static_cast<LoginOutcome>(outcome)
-                                                                      : LoginOutcome::Failed;
+                                                                     : LoginOutcome::Failed;
 }
 
 }  // namespace
@@ -216,8 +216,8 @@ LoginOutcome ReplyOutcome(GVariant* reply)
 LoginAnswer CHelperClient::LogIn(const std::u16string& apMac, const StopFlag& stop)
 {
     LoginAnswer answer;
-    const Reply reply = connection_->Call("LogIn", g_variant_new("(s)", ToUtf8(apMac).c_str()), "(usss)",
-                                          kLoginCallMs, &stop);
+    const Reply reply =
+        connection_->Call("LogIn", g_variant_new("(s)", ToUtf8(apMac).c_str()), "(usss)", kLoginCallMs, &stop);
     if (!reply)
         return answer;
     answer.outcome = ReplyOutcome(reply.get());
@@ -230,9 +230,8 @@ LoginAnswer CHelperClient::LogIn(const std::u16string& apMac, const StopFlag& st
 LoginAnswer CHelperClient::LinkLogIn(const std::u16string& link, const std::u16string& apMac, const StopFlag& stop)
 {
     LoginAnswer answer;
-    const Reply reply =
-        connection_->Call("LinkLogIn", g_variant_new("(ss)", ToUtf8(link).c_str(), ToUtf8(apMac).c_str()), "(us)",
-                          kLoginCallMs, &stop);
+    const Reply reply = connection_->Call(
+        "LinkLogIn", g_variant_new("(ss)", ToUtf8(link).c_str(), ToUtf8(apMac).c_str()), "(us)", kLoginCallMs, &stop);
     if (!reply)
         return answer;
     answer.outcome = ReplyOutcome(reply.get());
@@ -248,8 +247,8 @@ HelperReply CHelperClient::ProvisionSecureNetwork(const InterfaceGuid& guid, con
     passwordText.reserve(password.size() * 3);
     AppendUtf8(user, userText);
     AppendUtf8(password, passwordText);
-    GVariant* parameters = g_variant_new("(@ayss)", Bytes(guid.data(), guid.size()), userText.c_str(),
-                                         passwordText.c_str());
+    GVariant* parameters =
+        g_variant_new("(@ayss)", Bytes(guid.data(), guid.size()), userText.c_str(), passwordText.c_str());
     WipeString(userText);
     WipeString(passwordText);
     return SecureNetworkReply("ProvisionSecureNetwork", parameters);
@@ -263,8 +262,7 @@ HelperReply CHelperClient::RemoveSecureNetwork()
 HelperReply CHelperClient::SecureNetworkReply(const char* method, GVariant* parameters)
 {
     HelperReply failure = HelperReply::NotReached;
-    const Reply reply =
-        connection_->Call(method, parameters, "(b)", kSecureNetworkCallMs, nullptr, &failure);
+    const Reply reply = connection_->Call(method, parameters, "(b)", kSecureNetworkCallMs, nullptr, &failure);
     if (!reply)
         return failure;
     return ReplyFlag(reply) ? HelperReply::Done : HelperReply::Failed;

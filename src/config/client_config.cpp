@@ -54,8 +54,7 @@ bool ReadProvider(const XmlElement& element, CServiceProvider& provider)
     provider.id = *id;
     XmlElement domains;
     if (!CMSXmlDomWP::GetChildText(element, u"display-name", provider.displayName) ||
-        !CMSXmlDomWP::GetChildText(element, u"logo", provider.logo) ||
-        !FindFirstChild(element, u"domains", domains))
+        !CMSXmlDomWP::GetChildText(element, u"logo", provider.logo) || !FindFirstChild(element, u"domains", domains))
         return false;
     XmlElement domain;
     for (long position = 0; CMSXmlDomWP::FindChildElement(domains, u"domain", position, domain); ++position) {
@@ -92,8 +91,7 @@ bool CClientConfig::Load(const std::u16string& path)
 
     XmlElement testServers, server;
     if (!FindFirstChild(clientConfig, u"test-servers", testServers) ||
-        !FindFirstChild(testServers, u"server", server) ||
-        !CMSXmlDomWP::GetChildText(server, u"url", testServerUrl))
+        !FindFirstChild(testServers, u"server", server) || !CMSXmlDomWP::GetChildText(server, u"url", testServerUrl))
         return false;
 
     XmlElement providers;

@@ -22,8 +22,8 @@ int64_t ParseConfigNumber(std::u16string_view text)
         ++i;
     }
     // Accumulate the magnitude as unsigned so that the lowest value fits.
-    const uint64_t limit = negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1
-                                    : uint64_t(std::numeric_limits<int64_t>::max());
+    const uint64_t limit =
+        negative ? uint64_t(std::numeric_limits<int64_t>::max()) + 1 : uint64_t(std::numeric_limits<int64_t>::max());
     uint64_t magnitude = 0;
     bool overflow = false;
     for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {

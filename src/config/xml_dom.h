@@ -18,8 +18,7 @@ public:
     // The first direct child element named so at or after position (0-based,
     // document order). On success position is that child's index; on failure
     // it has moved past the last child.
-    static bool FindChildElement(const XmlElement& parent, std::u16string_view name, long& position,
-                                 XmlElement& found);
+    static bool FindChildElement(const XmlElement& parent, std::u16string_view name, long& position, XmlElement& found);
 
     // The text of the first descendant named so (any depth, document order).
     static bool GetChildText(const XmlElement& element, std::u16string_view name, std::u16string& text);

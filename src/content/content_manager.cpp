@@ -1,9 +1,9 @@
 #include "content/content_manager.h"
 
 #include "base/paths.h"
+#include "base/step_log.h"
 #include "content/config_swap.h"
 #include "content/digest_checks.h"
-#include "base/step_log.h"
 
 namespace {
 

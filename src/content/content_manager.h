@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "config/client_config.h"
 #include "base/step_log.h"
+#include "config/client_config.h"
 #include "http/http_target.h"
 
 class CPrivateDownload;

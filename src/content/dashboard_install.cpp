@@ -1,12 +1,12 @@
 #include <filesystem>
 
 #include "base/paths.h"
+#include "base/step_log.h"
 #include "base/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
 #include "content/folder_ops.h"
 #include "content/zip_extractor.h"
-#include "base/step_log.h"
 
 namespace {
 
@@ -31,7 +31,8 @@ bool CContentManager::InstallDashboard()
         return true;
     // Rebuild only from a shipped package that is itself intact.
     if (!CheckInstallDigest()) {
-        LogStep(LogLevel::Error, "dashboard", "dashboard differs from db.dat and cannot be rebuilt: the installation is not intact",
+        LogStep(LogLevel::Error, "dashboard",
+                "dashboard differs from db.dat and cannot be rebuilt: the installation is not intact",
                 {{"NVX_RESULT", "failed"}});
         return false;
     }

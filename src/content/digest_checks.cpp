@@ -3,10 +3,10 @@
 #include <filesystem>
 
 #include "base/paths.h"
+#include "base/step_log.h"
 #include "base/text.h"
 #include "content/digest_file.h"
 #include "content/file_digest.h"
-#include "base/step_log.h"
 
 namespace {
 
@@ -41,8 +41,7 @@ bool MatchesDigestFile(const DigestValue& computed, const std::u16string& digest
 
 std::vector<std::u16string> InstallDigestFiles(const std::u16string& folder, const std::u16string& programFile)
 {
-    return {folder + u"/data/config.xml", folder + u"/data/hotspots.csv", folder + u"/data/dashboard.zip",
-            programFile};
+    return {folder + u"/data/config.xml", folder + u"/data/hotspots.csv", folder + u"/data/dashboard.zip", programFile};
 }
 
 bool ComputeInstallDigest(const std::u16string& folder, const std::u16string& programFile, DigestValue& value)

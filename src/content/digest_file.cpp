@@ -61,8 +61,7 @@ bool WriteDigestFileWithSeeds(const std::u16string& path, const DigestValue& val
     content[1] = s1;
     ScrambleDigestBytes(s0, s1, value.bytes.data(), content.data() + 2, value.length);
 
-    const bool written =
-        WriteFileWhole(ToUtf8(path), {reinterpret_cast<const char*>(content.data()), size}, 0644);
+    const bool written = WriteFileWhole(ToUtf8(path), {reinterpret_cast<const char*>(content.data()), size}, 0644);
     OPENSSL_cleanse(content.data(), content.size());
     return written;
 }

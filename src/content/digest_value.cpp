@@ -17,6 +17,5 @@ void DigestValue::Clear()
 
 bool DigestValue::operator==(const DigestValue& other) const
 {
-    return length == other.length && length <= kMaxSize &&
-           std::memcmp(bytes.data(), other.bytes.data(), length) == 0;
+    return length == other.length && length <= kMaxSize && std::memcmp(bytes.data(), other.bytes.data(), length) == 0;
 }

@@ -143,8 +143,8 @@ bool CFileDigest::AddFolderBytes(const std::string& path)
         // recurse; it is taken as a file and digested only when it leads to
         // a regular file.
         struct stat info {};
-        const bool isFolder = ::fstatat(::dirfd(dir.get()), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                              S_ISDIR(info.st_mode);
+        const bool isFolder =
+            ::fstatat(::dirfd(dir.get()), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
         (isFolder ? folders : files).emplace_back(FromUtf8(name), name);
     }
     dir.reset();

@@ -45,8 +45,8 @@ bool EmptyOfFiles(int folderFd, std::string& subfolder)
         if (child == "." || child == "..")
             continue;
         struct stat info {};
-        const bool isFolder = ::fstatat(folderFd, child.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-                              S_ISDIR(info.st_mode);
+        const bool isFolder =
+            ::fstatat(folderFd, child.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode);
         if (!isFolder)
             files.push_back(child);
         else if (subfolder.empty())

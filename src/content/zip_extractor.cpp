@@ -69,8 +69,8 @@ bool ExtractEntry(unzFile zip, int rootFd, std::u16string name, const unz_file_i
         !S_ISDIR(target.st_mode))
         return true;
     // O_NOFOLLOW: a link standing at the target is never written through.
-    Fd file(::openat(parent.Get(), leaf.c_str(),
-                     O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+    Fd file(
+        ::openat(parent.Get(), leaf.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
     if (file.Get() < 0 || ::fstat(file.Get(), &target) != 0 || !S_ISREG(target.st_mode))
         return true;
 
@@ -98,7 +98,7 @@ bool WithinLimits(unzFile zip)
     uint64_t unpacked = 0;
     int step = unzGoToFirstFile(zip);
     for (; step == UNZ_OK; step = unzGoToNextFile(zip)) {
-        unz_file_info info {};
+        unz_file_info info{};
         if (unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK ||
             info.size_filename > kMaxZipEntryNameBytes)
             return false;
@@ -163,7 +163,7 @@ bool CZipExtractor::Open(const std::u16string& path)
     unzFile zip = unzOpen64(ToUtf8(path).c_str());
     if (!zip)
         return false;
-    unz_global_info global {};
+    unz_global_info global{};
     unzGetGlobalInfo(zip, &global);
     archive_ = zip;
     return true;
@@ -186,13 +186,13 @@ bool CZipExtractor::ExtractAll(const std::u16string& destination, bool overwrite
     do {
         if (unzOpenCurrentFile(zip) != UNZ_OK)
             return false;
-        unz_file_info info {};
+        unz_file_info info{};
         std::string rawName;
         bool readable = unzGetCurrentFileInfo(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) == UNZ_OK;
         if (readable && info.size_filename > 0) {
             rawName.resize(info.size_filename);
-            readable = unzGetCurrentFileInfo(zip, &info, rawName.data(), info.size_filename, nullptr, 0, nullptr, 0) ==
-                       UNZ_OK;
+            readable =
+                unzGetCurrentFileInfo(zip, &info, rawName.data(), info.size_filename, nullptr, 0, nullptr, 0) == UNZ_OK;
         }
         if (!readable) {
             unzCloseCurrentFile(zip);

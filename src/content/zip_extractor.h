@@ -3,8 +3,8 @@
 // Windows-1252 code page. No entry is ever written outside the destination:
 // absolute names, drive parts, ".." parts and link entries are skipped, and
 // links already inside the destination are never followed.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 

@@ -56,8 +56,7 @@ MachineStore LocalMachineStore()
     return MachineStore(folder);
 }
 
-bool ProtectSecret(const MachineStore& machine, std::span<const std::uint8_t> secret,
-                   std::vector<std::uint8_t>& value)
+bool ProtectSecret(const MachineStore& machine, std::span<const std::uint8_t> secret, std::vector<std::uint8_t>& value)
 {
     const MachineProtection protection(machine.Folder());
     Entropy inner{};
@@ -142,13 +141,11 @@ bool ReadRegistryValues(const MachineStore& root, std::u16string_view path,
             slot = std::make_unique<CRegBlob>(storedName, buffer.data(), static_cast<std::uint32_t>(size), false);
             break;
         case REG_DWORD:
-            slot = std::make_unique<CRegDWord>(storedName, static_cast<std::uint32_t>(
-                                                               buffer[0] | (buffer[1] << 8) | (buffer[2] << 16) |
-                                                               (static_cast<std::uint32_t>(buffer[3]) << 24)));
+            slot = std::make_unique<CRegDWord>(
+                storedName, static_cast<std::uint32_t>(buffer[0] | (buffer[1] << 8) | (buffer[2] << 16) |
+                                                       (static_cast<std::uint32_t>(buffer[3]) << 24)));
             break;
-        default:
-            values.erase(entry);
-            return false;
+        default: values.erase(entry); return false;
         }
     }
     return true;
@@ -168,8 +165,8 @@ bool SaveCredentials(const MachineStore& machine, std::u16string_view path, std:
         !ProtectSecret(machine, Utf16LeBytes(password), protectedPassword))
         return false;
     const CRegBlob userValue(u"user", protectedUser.data(), static_cast<std::uint32_t>(protectedUser.size()), true);
-    const CRegBlob passwordValue(u"pwd", protectedPassword.data(),
-                                 static_cast<std::uint32_t>(protectedPassword.size()), true);
+    const CRegBlob passwordValue(u"pwd", protectedPassword.data(), static_cast<std::uint32_t>(protectedPassword.size()),
+                                 true);
     return WriteRegistryValues(machine, path, {&userValue, &passwordValue});
 }
 

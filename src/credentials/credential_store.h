@@ -26,8 +26,7 @@ inline constexpr std::size_t kRegistryReadLimit = 8192;
 // /var/lib/nuvella-connect.
 MachineStore LocalMachineStore();
 
-bool ProtectSecret(const MachineStore& machine, std::span<const std::uint8_t> secret,
-                   std::vector<std::uint8_t>& value);
+bool ProtectSecret(const MachineStore& machine, std::span<const std::uint8_t> secret, std::vector<std::uint8_t>& value);
 bool UnprotectSecret(const MachineStore& machine, std::span<const std::uint8_t> value, SecretBytes& secret);
 
 // True when every value was written; the key is created even for an empty

@@ -41,8 +41,7 @@ CCategoryIndex::CCategoryIndex(const std::vector<CHotspotRecord>& records) : CCa
 CCategoryIndex::CCategoryIndex(Gathered&& gathered)
     : CCategoryIndex(CCategoryValues(gathered.keys, gathered.others), std::move(gathered.keys),
                      std::move(gathered.others), gathered.listOrder)
-{
-}
+{}
 
 CCategoryValues::CCategoryValues(const CRecordOrder& keys, const CCategoryTexts& others)
 {
@@ -94,7 +93,8 @@ bool operator==(const CValueTexts& a, const CValueTexts& b)
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
 }
 
-CCategoryIndex::CCategoryIndex(CMappedCategoryIndex&& mapped) : hasEmptySsidPiece_(mapped.hasEmptySsidPiece), mapping_(std::move(mapped.keep))
+CCategoryIndex::CCategoryIndex(CMappedCategoryIndex&& mapped)
+    : hasEmptySsidPiece_(mapped.hasEmptySsidPiece), mapping_(std::move(mapped.keep))
 {
     for (int c = 0; c < kHotspotCategories; ++c) {
         pools_[c].View(mapped.pools[c]);

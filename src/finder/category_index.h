@@ -133,10 +133,7 @@ public:
     CCategoryIndex& operator=(const CCategoryIndex&) = delete;
 
     // Distinct non-empty values by UTF-16 code unit, a prefix first.
-    CValueTexts Values(HotspotCategory category) const
-    {
-        return {pools_[category].Span(), starts_[category].Span()};
-    }
+    CValueTexts Values(HotspotCategory category) const { return {pools_[category].Span(), starts_[category].Span()}; }
     // Value numbers in the order of a list that sorts without regard to
     // ASCII case; values equal that way keep their code-unit order.
     std::span<const uint32_t> FoldedOrder(HotspotCategory category) const { return foldedOrder_[category].Span(); }
@@ -156,10 +153,7 @@ public:
     // The arrays as stored, for the cache file.
     std::span<const char16_t> Pool(HotspotCategory category) const { return pools_[category].Span(); }
     std::span<const uint32_t> Starts(HotspotCategory category) const { return starts_[category].Span(); }
-    std::span<const uint32_t> RecordValues(HotspotCategory category) const
-    {
-        return recordValues_[category].Span();
-    }
+    std::span<const uint32_t> RecordValues(HotspotCategory category) const { return recordValues_[category].Span(); }
     std::span<const uint32_t> SsidPieces() const { return ssidPieces_.Span(); }
     std::span<const uint32_t> SsidStarts() const { return ssidStarts_.Span(); }
 

@@ -219,8 +219,7 @@ private:
             }
             // A lone carriage return outside quotes is dropped.
             return p + 1;
-        case '"':
-            return ExamineQuote(p, end);
+        case '"': return ExamineQuote(p, end);
         default:
             if (row_ == RowState::RowStart || row_ == RowState::AfterSeparator)
                 quoting_ = Quoting::Unquoted;
@@ -242,8 +241,7 @@ private:
             Append('"');
             row_ = RowState::InField;
             return p + 1;
-        case Quoting::Quoted:
-            break;
+        case Quoting::Quoted: break;
         }
         if (row_ == RowState::AfterOpenQuote) {
             if (p + 1 == end)
@@ -307,8 +305,7 @@ class PartedReading {
 public:
     PartedReading(int fd, size_t fileSize, size_t partBytes)
         : fd_(fd), left_(fileSize), buffer_(std::max<size_t>(partBytes, 1))
-    {
-    }
+    {}
 
     // Fills the buffer behind what waits from the last part. False on a
     // read error or a file that ends before its size said.

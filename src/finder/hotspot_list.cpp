@@ -196,8 +196,7 @@ int CHotspotList::OnCsvEvent(int event, const CsvField* field, void* context)
         else
             list.FinishRecord();
         break;
-    default:
-        break;
+    default: break;
     }
     return 0;
 }
@@ -328,8 +327,8 @@ void CHotspotList::SortRecords()
             listPosition = position[listPosition];
     }
     auto moving = std::async(std::launch::async, [this, &order] { MoveRecords(order); });
-    index_ = std::make_shared<const CCategoryIndex>(valuesMaking.get(), std::move(order_), std::move(categoryTexts_),
-                                                    order);
+    index_ =
+        std::make_shared<const CCategoryIndex>(valuesMaking.get(), std::move(order_), std::move(categoryTexts_), order);
     moving.get();
     order_ = {};
     categoryTexts_ = {};

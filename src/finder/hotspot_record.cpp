@@ -34,8 +34,7 @@ CHotspotRecord::CHotspotRecord(CHotspotRecord&& other) noexcept
       id_(other.id_),
       eqaEnabled_(other.eqaEnabled_),
       ownsText_(std::exchange(other.ownsText_, false))
-{
-}
+{}
 
 CHotspotRecord& CHotspotRecord::operator=(CHotspotRecord&& other) noexcept
 {

@@ -97,6 +97,6 @@ private:
 };
 
 // The fields the search box looks at, in the order it tries them.
-constexpr std::array<HotspotField, 6> kHotspotSearchedFields = {
-    HotspotField::LocationName, HotspotField::StreetAddress, HotspotField::Ssids,
-    HotspotField::Region,       HotspotField::Operator,      HotspotField::Description};
+constexpr std::array<HotspotField, 6> kHotspotSearchedFields = {HotspotField::LocationName, HotspotField::StreetAddress,
+                                                                HotspotField::Ssids,        HotspotField::Region,
+                                                                HotspotField::Operator,     HotspotField::Description};

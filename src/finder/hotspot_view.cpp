@@ -84,9 +84,9 @@ int CFilterBox::FindStartingWith(std::u16string_view text) const
 }
 
 CHotspotView::CHotspotView(CHotspotList& list)
-    : list_(list),
-      boxes_{CFilterBox(u" <All Types> "), CFilterBox(u" <All Locations> "), CFilterBox(u" <All Addresses> "),
-             CFilterBox(u" <All Regions> "), CFilterBox(u" <All Operators> "), CFilterBox(u" <All SSID> ")}
+    : list_(list), boxes_{CFilterBox(u" <All Types> "),     CFilterBox(u" <All Locations> "),
+                          CFilterBox(u" <All Addresses> "), CFilterBox(u" <All Regions> "),
+                          CFilterBox(u" <All Operators> "), CFilterBox(u" <All SSID> ")}
 {
     for (auto& box : boxes_)
         box.SetChangeHandler([this] { ApplyFilters(); });
@@ -106,8 +106,8 @@ void CHotspotView::FillFilterBoxes()
     // Selecting the first entries must not start applications.
     ApplyingMark mark(applying_);
     const auto index = list_.CategoryIndex();
-    for (const HotspotCategory category :
-         {CATEGORY_TYPES, CATEGORY_LOCATIONS, CATEGORY_ADDRESSES, CATEGORY_REGIONS, CATEGORY_OPERATORS, CATEGORY_SSID}) {
+    for (const HotspotCategory category : {CATEGORY_TYPES, CATEGORY_LOCATIONS, CATEGORY_ADDRESSES, CATEGORY_REGIONS,
+                                           CATEGORY_OPERATORS, CATEGORY_SSID}) {
         boxes_[category].Fill(index, category, nullptr, false);
         boxes_[category].Select(0);
     }

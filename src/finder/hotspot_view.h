@@ -41,8 +41,8 @@ public:
     // Empties the box and adds its All text and the category's values (only
     // those marked in shown when given), and an empty entry when asked, each
     // where a sorted list puts it. Nothing is selected afterwards.
-    void Fill(std::shared_ptr<const CCategoryIndex> index, HotspotCategory category,
-              const std::vector<uint8_t>* shown, bool emptyEntry);
+    void Fill(std::shared_ptr<const CCategoryIndex> index, HotspotCategory category, const std::vector<uint8_t>* shown,
+              bool emptyEntry);
     // The first entry beginning with text (ASCII case folded), looking from
     // the second entry on and then at the first; -1 when none does.
     int FindStartingWith(std::u16string_view text) const;

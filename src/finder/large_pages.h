@@ -41,8 +41,7 @@ struct CLargePageAllocator {
     CLargePageAllocator() = default;
     template <typename U>
     CLargePageAllocator(const CLargePageAllocator<U>&)
-    {
-    }
+    {}
     T* allocate(size_t count) { return static_cast<T*>(AllocateAligned(count * sizeof(T))); }
     void deallocate(T* memory, size_t count) { FreeAligned(memory, count * sizeof(T)); }
     friend bool operator==(const CLargePageAllocator&, const CLargePageAllocator&) { return true; }

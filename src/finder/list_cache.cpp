@@ -135,7 +135,6 @@ int64_t Nanoseconds(const struct timespec& time)
     return static_cast<int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
-
 // Writes through a buffer of its own, summing what it writes.
 class CacheWriter {
 public:
@@ -303,8 +302,8 @@ std::string HotspotCacheFile()
         return {};
     // One cache for each installation on the machine.
     const std::string program = ToUtf8(GetExeFolder());
-    const uint64_t name =
-        Mix(DigestOfBytes(reinterpret_cast<const unsigned char*>(program.data()), program.size(), 0xcbf29ce484222325ULL));
+    const uint64_t name = Mix(
+        DigestOfBytes(reinterpret_cast<const unsigned char*>(program.data()), program.size(), 0xcbf29ce484222325ULL));
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(name));
     return folder + "/nuvella-connect/hotspots-" + hex + ".cache";
@@ -481,8 +480,8 @@ std::optional<CMappedList> CheckListCache(std::span<const std::byte> bytes, cons
     const size_t count = records->size();
     if (count != header.recordCount || foldedEnds->size() != count || letters->size() != count ||
         pieceStarts->size() != count + 1 || !CheckRecords(*records, texts->size()) ||
-        !IsRising(*foldedEnds, folded->size()) || (*pieceStarts)[0] != 0 ||
-        !IsRising(*pieceStarts, pieces->size()) || pieceStarts->back() != pieces->size())
+        !IsRising(*foldedEnds, folded->size()) || (*pieceStarts)[0] != 0 || !IsRising(*pieceStarts, pieces->size()) ||
+        pieceStarts->back() != pieces->size())
         return std::nullopt;
     mapped.records = *records;
     mapped.texts = {texts->data(), texts->size()};

@@ -140,8 +140,8 @@ FilledArray<RankedText> SortTexts(const CTextNumbers& texts, bool fold,
 
 // Orders order stably by rankOf[keys[order[i]]]; sorted is room of order's
 // size, which the passes hand each other so that each takes no fresh memory.
-void CountingPass(std::vector<uint32_t>& order, const std::vector<uint32_t>& keys,
-                  const std::vector<uint32_t>& rankOf, std::vector<uint32_t>& sorted)
+void CountingPass(std::vector<uint32_t>& order, const std::vector<uint32_t>& keys, const std::vector<uint32_t>& rankOf,
+                  std::vector<uint32_t>& sorted)
 {
     const size_t rankCount = rankOf.empty() ? 0 : *std::max_element(rankOf.begin(), rankOf.end()) + 1;
     std::vector<uint32_t> starts(rankCount + 1, 0);

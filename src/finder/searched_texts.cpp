@@ -72,8 +72,8 @@ bool EqualFolded(const char* text, const char* folded, size_t count)
 // The sixteen bytes with A to Z folded to a to z.
 __m128i FoldSixteen(__m128i bytes)
 {
-    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)),
-                                        _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
+    const __m128i upper =
+        _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('A' - 1)), _mm_cmplt_epi8(bytes, _mm_set1_epi8('Z' + 1)));
     return _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8(0x20)));
 }
 #endif
@@ -107,8 +107,8 @@ const char* FindPattern(const char* at, const char* end, const std::string& patt
     const __m128i first = _mm_set1_epi8(pattern[0]);
     const __m128i last = _mm_set1_epi8(pattern[m - 1]);
     for (; at + 16 <= lastStart + 1; at += 16) {
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + m - 1), last))));
+        unsigned mask = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(load(at), first), _mm_cmpeq_epi8(load(at + m - 1), last))));
         while (mask != 0) {
             const unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
             if (equal(at + bit + 1, pattern.data() + 1, m - 2))

@@ -10,7 +10,8 @@ template <typename T>
 class CStoredArray {
 public:
     CStoredArray() = default;
-    CStoredArray(CStoredArray&& other) noexcept : owned_(std::move(other.owned_)), view_(std::exchange(other.view_, {})) {}
+    CStoredArray(CStoredArray&& other) noexcept : owned_(std::move(other.owned_)), view_(std::exchange(other.view_, {}))
+    {}
     CStoredArray& operator=(CStoredArray&& other) noexcept
     {
         // A moved vector keeps its buffer, so the view stays valid.

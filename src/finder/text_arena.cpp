@@ -47,8 +47,7 @@ CTextArena::CTextArena(CTextArena&& other) noexcept
       size_(std::exchange(other.size_, 0)),
       capacity_(std::exchange(other.capacity_, 0)),
       mapped_(std::exchange(other.mapped_, 0))
-{
-}
+{}
 
 CTextArena& CTextArena::operator=(CTextArena&& other) noexcept
 {

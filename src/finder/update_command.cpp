@@ -40,12 +40,9 @@ HotspotUpdateOutcome RunHotspotUpdate(IPrivilegedOperations& privileged, CHotspo
 int HotspotUpdateMessage(HotspotUpdateOutcome outcome)
 {
     switch (outcome) {
-    case HotspotUpdateOutcome::Updated:
-        return IDS_HOTSPOTS_UPDATED;
-    case HotspotUpdateOutcome::Latest:
-        return IDS_HOTSPOTS_LATEST;
-    case HotspotUpdateOutcome::NetworkProblem:
-        break;
+    case HotspotUpdateOutcome::Updated: return IDS_HOTSPOTS_UPDATED;
+    case HotspotUpdateOutcome::Latest: return IDS_HOTSPOTS_LATEST;
+    case HotspotUpdateOutcome::NetworkProblem: break;
     }
     return IDS_HOTSPOTS_NETWORK_PROBLEM;
 }

@@ -97,8 +97,7 @@ CallAnswer RunCall(CLocalOperations& operations, const HelperCall& call)
 
 CHelperService::CHelperService(CLocalOperations& operations, std::chrono::milliseconds idleTime)
     : operations_(operations), idleTime_(idleTime)
-{
-}
+{}
 
 CHelperService::~CHelperService()
 {
@@ -126,9 +125,9 @@ bool CHelperService::Run()
     check_ = std::make_unique<CCallerCheck>(bus_);
     pool_ = std::make_unique<CWorkPool>(kHelperWorkerThreads);
     loop_ = g_main_loop_new(nullptr, FALSE);
-    ownerId_ = g_bus_own_name_on_connection(bus_, kHelperBusName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
-                                            &CHelperService::OnNameAcquired, &CHelperService::OnNameLost, this,
-                                            nullptr);
+    ownerId_ =
+        g_bus_own_name_on_connection(bus_, kHelperBusName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+                                     &CHelperService::OnNameAcquired, &CHelperService::OnNameLost, this, nullptr);
     g_main_loop_run(loop_);
     return nameAcquired_;
 }
@@ -204,8 +203,7 @@ void CHelperService::Admit(const std::string& caller, std::shared_ptr<HelperCall
         CallEnded(caller);
     });
     if (!queued) {
-        g_dbus_method_invocation_return_dbus_error(invocation, kHelperFailed,
-                                                   "The service cannot take the call now.");
+        g_dbus_method_invocation_return_dbus_error(invocation, kHelperFailed, "The service cannot take the call now.");
         CallEnded(caller);
     }
 }

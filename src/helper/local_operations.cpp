@@ -27,7 +27,8 @@ namespace {
 LoginAnswer NothingSent(std::string_view mode, LoginOutcome outcome, const std::string& why)
 {
     LogStep(LogLevel::Warning, "log-in", std::string(mode) + " log-in: " + why + "; nothing sent",
-            {{"NVX_MODE", std::string(mode)}, {"NVX_RESULT", outcome == LoginOutcome::NoCredentials ? "no-credentials" : "not-started"}});
+            {{"NVX_MODE", std::string(mode)},
+             {"NVX_RESULT", outcome == LoginOutcome::NoCredentials ? "no-credentials" : "not-started"}});
     return LoginAnswer{outcome, {}, {}, {}, {}};
 }
 
@@ -56,8 +57,7 @@ void TellPosting(std::string_view mode, const std::string& provider, const std::
 
 CLocalOperations::CLocalOperations(CContentManager& content, CWlanApi& wlan, IClock& clock)
     : content_(content), wlan_(wlan), clock_(clock)
-{
-}
+{}
 
 HelperReply CLocalOperations::InstallDashboard()
 {
@@ -142,8 +142,7 @@ LoginAnswer CLocalOperations::LogIn(const std::u16string& apMac, const StopFlag&
         const CServiceProvider* provider = config ? content_.FindProvider(config->operatorId) : nullptr;
         const std::string operatorId = config ? ToUtf8(config->operatorId) : std::string();
         if (!provider || provider->dashboard.ssoUrl.empty())
-            return NothingSent("automatic", LoginOutcome::NotStarted,
-                               "no log-in template for operator " + operatorId);
+            return NothingSent("automatic", LoginOutcome::NotStarted, "no log-in template for operator " + operatorId);
         LoginCredentials credentials;
         if (!LoadCredentials(credentials.user, credentials.password))
             return NothingSent("automatic", LoginOutcome::NoCredentials, "no credentials stored");
@@ -154,9 +153,9 @@ LoginAnswer CLocalOperations::LogIn(const std::u16string& apMac, const StopFlag&
         // The password travels over TLS to a verified server, or not at all.
         if (!IsHttpsUrl(requestUrl)) {
             WipeString(body);
-            return NothingSent("automatic", LoginOutcome::NotStarted,
-                               "the single sign-on URL of provider " + operatorId + " is not https (host " +
-                                   HostOf(requestUrl) + ")");
+            return NothingSent(
+                "automatic", LoginOutcome::NotStarted,
+                "the single sign-on URL of provider " + operatorId + " is not https (host " + HostOf(requestUrl) + ")");
         }
         TellPosting("automatic", operatorId, requestUrl, credentials.user);
     }
@@ -177,12 +176,13 @@ LoginAnswer CLocalOperations::LinkLogIn(const std::u16string& link, const std::u
         if (!ExpandLoginTemplate(linkForm, noCredentials, requestUrl, body) || !IsLogInAddress(content_, requestUrl)) {
             return NothingSent("link", LoginOutcome::NotLoginLink,
                                "the link's address is not the https single sign-on server of a configured provider "
-                               "(host " + HostOf(requestUrl) + ")");
+                               "(host " +
+                                   HostOf(requestUrl) + ")");
         }
         if (!DashboardHoldsLink(ToUtf8(GetExeFolder() + u"/dashboard"), linkForm))
-            return NothingSent("link", LoginOutcome::NotLoginLink,
-                               "the link is not one of the installed dashboard's pages (host " + HostOf(requestUrl) +
-                                   ")");
+            return NothingSent(
+                "link", LoginOutcome::NotLoginLink,
+                "the link is not one of the installed dashboard's pages (host " + HostOf(requestUrl) + ")");
         LoginCredentials credentials;
         LoadCredentials(credentials.user, credentials.password);
         credentials.apMac = apMac;
@@ -210,8 +210,8 @@ HelperReply CLocalOperations::ProvisionSecureNetworkFor(const std::string& accou
     std::lock_guard lock(mutex_);
     const bool provisioned = wlan_.ProvisionSecureNetwork(guid, user, password, content_, account);
     LogStep(provisioned ? LogLevel::Notice : LogLevel::Error, "provisioning",
-            std::string(provisioned ? "secure network provisioned" : "secure network not provisioned") +
-                " on device " + DeviceText(guid) + " for " + LogTextOf(SecretKind::UserName, user),
+            std::string(provisioned ? "secure network provisioned" : "secure network not provisioned") + " on device " +
+                DeviceText(guid) + " for " + LogTextOf(SecretKind::UserName, user),
             {{"NVX_DEVICE", DeviceText(guid)}, {"NVX_RESULT", provisioned ? "provisioned" : "failed"}});
     return provisioned ? HelperReply::Done : HelperReply::NetworkManagerRefused;
 }

@@ -3,9 +3,9 @@
 #include <chrono>
 #include <thread>
 
-#include "base/text.h"
 #include "base/secret_text.h"
 #include "base/step_log.h"
+#include "base/text.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"
 #include "http/request_log.h"
@@ -83,7 +83,6 @@ private:
     std::u16string answerFile_;
 };
 
-
 // The post's start and its wait for the portal, told to the journal when
 // either fails: Accepted when there is an answer to read.
 LoginOutcome PostAndWait(AnsweredPost& post, std::string_view mode, const std::u16string& requestUrl,
@@ -138,8 +137,9 @@ LoginAnswer PostLinkLogin(const std::u16string& requestUrl, std::u16string& body
     const auto response = ParseAdHocModeResponse(post.AnswerFile());
     if (!response || response->HasError()) {
         post.Tell(LogLevel::Warning, "link",
-                  response ? "refused by the portal: (" + ToUtf8(response->GetCode()) + ") " + ToUtf8(response->GetMessage())
-                           : "the answer is not a redirect or error document",
+                  response
+                      ? "refused by the portal: (" + ToUtf8(response->GetCode()) + ") " + ToUtf8(response->GetMessage())
+                      : "the answer is not a redirect or error document",
                   response ? "refused" : "not-xml");
         return LoginAnswer{LoginOutcome::Failed, {}, {}, {}, {}};
     }

@@ -180,8 +180,7 @@ bool RunRequest(CREZOraHttpMgr::Shared& shared, CInetRequest& request, const Wor
     }
 }
 
-void RunWorker(std::shared_ptr<CREZOraHttpMgr::Shared> shared, std::shared_ptr<CInetRequest> request,
-               WorkerJob job)
+void RunWorker(std::shared_ptr<CREZOraHttpMgr::Shared> shared, std::shared_ptr<CInetRequest> request, WorkerJob job)
 {
     if (job.hooks.atStart)
         job.hooks.atStart();
@@ -349,8 +348,8 @@ bool CREZOraHttpMgr::Wait(unsigned milliseconds)
             request_.reset();
         }
         std::unique_lock<std::mutex> guard(shared->lock);
-        ended = shared->ended.wait_for(guard, std::chrono::milliseconds(milliseconds),
-                                       [&] { return shared->workerEnded; });
+        ended =
+            shared->ended.wait_for(guard, std::chrono::milliseconds(milliseconds), [&] { return shared->workerEnded; });
     }
     if (!ended)
         return false;

@@ -142,8 +142,8 @@ void AddDays(CalendarRecord& calendar, uint32_t days)
 
 int CompareCalendar(const CalendarRecord& a, const CalendarRecord& b)
 {
-    const uint16_t CalendarRecord::*fields[] = {&CalendarRecord::year, &CalendarRecord::month,
-                                                &CalendarRecord::day,  &CalendarRecord::hour,
+    const uint16_t CalendarRecord::*fields[] = {&CalendarRecord::year,   &CalendarRecord::month,
+                                                &CalendarRecord::day,    &CalendarRecord::hour,
                                                 &CalendarRecord::minute, &CalendarRecord::second};
     for (auto field : fields) {
         if (a.*field != b.*field)
@@ -163,11 +163,8 @@ int DaysInMonth(int year, int month)
     case 4:
     case 6:
     case 9:
-    case 11:
-        return 30;
-    case 2:
-        return IsLeapYear(year) ? 29 : 28;
-    default:
-        return 31;
+    case 11: return 30;
+    case 2: return IsLeapYear(year) ? 29 : 28;
+    default: return 31;
     }
 }

@@ -18,8 +18,7 @@ bool Resolve(void* module, const char* name, Function& function)
 
 bool ResolveAll(void* module, CurlLibrary& curl)
 {
-    return Resolve(module, "curl_global_init", curl.global_init) &&
-           Resolve(module, "curl_easy_init", curl.easy_init) &&
+    return Resolve(module, "curl_global_init", curl.global_init) && Resolve(module, "curl_easy_init", curl.easy_init) &&
            Resolve(module, "curl_easy_setopt", curl.easy_setopt) &&
            Resolve(module, "curl_easy_getinfo", curl.easy_getinfo) &&
            Resolve(module, "curl_easy_cleanup", curl.easy_cleanup) &&

@@ -76,8 +76,8 @@ bool IsUsableHost(const std::string& host)
         return host.size() > 2 && host.back() == ']' &&
                host.find_first_not_of("0123456789abcdefABCDEF:.", 1) == host.size() - 1;
     for (unsigned char c : host) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c >= 0x80;
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c >= 0x80;
         if (!plain)
             return false;
     }
@@ -385,8 +385,8 @@ size_t CInetRequest::OnHeader(char* data, size_t size, size_t count, void* self)
         long code = 0;
         Curl().easy_getinfo(static_cast<CURL*>(request->easy_), CURLINFO_RESPONSE_CODE, &code);
         const bool interim = code >= 100 && code < 200;
-        const bool followed = request->followRedirects_ && code >= 300 && code < 400 && code != 304 &&
-                              request->locationSeen_;
+        const bool followed =
+            request->followRedirects_ && code >= 300 && code < 400 && code != 304 && request->locationSeen_;
         if (!interim && !followed) {
             request->statusCode_ = uint32_t(code);
             request->headersDone_ = true;

@@ -17,8 +17,7 @@ const char kJournalSocket[] = "/run/systemd/journal/socket";
 
 CJournalSink::CJournalSink(std::string identifier)
     : identifier_(std::move(identifier)), journal_(::access(kJournalSocket, W_OK) == 0)
-{
-}
+{}
 
 void CJournalSink::Write(const LogRecord& record)
 {

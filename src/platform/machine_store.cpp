@@ -101,8 +101,7 @@ bool Parse(std::span<const std::uint8_t> bytes, std::vector<MachineValue>& value
         std::span<const std::uint8_t> name;
         std::span<const std::uint8_t> data;
         if (!reader.Number(nameUnits) || nameUnits > kMaxNameUnits || !reader.Bytes(2 * nameUnits, name) ||
-            !reader.Number(value.type) || !reader.Number(size) || size > kMaxValueBytes ||
-            !reader.Bytes(size, data))
+            !reader.Number(value.type) || !reader.Number(size) || size > kMaxValueBytes || !reader.Bytes(size, data))
             return false;
         for (std::size_t k = 0; k < nameUnits; ++k)
             value.name += static_cast<char16_t>(name[2 * k] | (name[2 * k + 1] << 8));
@@ -169,8 +168,7 @@ bool ReadPrivateFile(const std::filesystem::path& file, std::size_t limit, std::
 
 MachineKey::MachineKey(std::filesystem::path file, std::vector<MachineValue> values)
     : file_(std::move(file)), values_(std::move(values))
-{
-}
+{}
 
 MachineKey::~MachineKey()
 {
@@ -208,8 +206,8 @@ bool MachineKey::Flush()
     return ok;
 }
 
-bool MachineKey::QueryValue(std::u16string_view name, std::uint32_t& type, std::uint8_t* buffer,
-                            std::size_t capacity, std::size_t& size) const
+bool MachineKey::QueryValue(std::u16string_view name, std::uint32_t& type, std::uint8_t* buffer, std::size_t capacity,
+                            std::size_t& size) const
 {
     for (const auto& value : values_) {
         if (!SameName(value.name, name))

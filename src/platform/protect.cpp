@@ -48,8 +48,7 @@ bool ReadMachineKey(const std::filesystem::path& file, MachineKeyBytes& key)
 }
 
 // Made once per machine; when two writers race, the first key linked in wins.
-bool ReadOrMakeMachineKey(const std::filesystem::path& folder, const std::filesystem::path& file,
-                          MachineKeyBytes& key)
+bool ReadOrMakeMachineKey(const std::filesystem::path& folder, const std::filesystem::path& file, MachineKeyBytes& key)
 {
     if (ReadMachineKey(file, key))
         return true;
@@ -87,8 +86,7 @@ bool RunGcm(bool encrypt, const MachineKeyBytes& key, const std::uint8_t* nonce,
            EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_IVLEN, kNonceSize, nullptr) == 1 &&
            EVP_CipherInit_ex(cipher.ctx, nullptr, nullptr, key.data(), nonce, enc) == 1 && AddAad(cipher.ctx, header) &&
            AddAad(cipher.ctx, entropy) &&
-           (in.empty() ||
-            EVP_CipherUpdate(cipher.ctx, out, &produced, in.data(), static_cast<int>(in.size())) == 1) &&
+           (in.empty() || EVP_CipherUpdate(cipher.ctx, out, &produced, in.data(), static_cast<int>(in.size())) == 1) &&
            (encrypt || EVP_CIPHER_CTX_ctrl(cipher.ctx, EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1) &&
            EVP_CipherFinal_ex(cipher.ctx, in.empty() ? none : out + produced, &finalPart) == 1 &&
            static_cast<std::size_t>(produced + finalPart) == in.size() &&

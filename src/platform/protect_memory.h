@@ -30,8 +30,7 @@ struct ZeroingAllocator {
     ZeroingAllocator() = default;
     template <typename U>
     ZeroingAllocator(const ZeroingAllocator<U>&) noexcept
-    {
-    }
+    {}
     T* allocate(std::size_t n)
     {
         T* block = std::allocator<T>().allocate(n);

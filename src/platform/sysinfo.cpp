@@ -67,8 +67,8 @@ bool VersionTextFromRelease(std::string_view release, std::string& text)
             break;
     }
     char buffer[255];
-    const int length = std::snprintf(buffer, sizeof buffer, "%d-%ld-%ld.%ld.%ld-%d.%d", 1, 2L, numbers[0],
-                                     numbers[1], numbers[2], 0, 0);
+    const int length = std::snprintf(buffer, sizeof buffer, "%d-%ld-%ld.%ld.%ld-%d.%d", 1, 2L, numbers[0], numbers[1],
+                                     numbers[2], 0, 0);
     if (length < 0 || static_cast<size_t>(length) >= sizeof buffer)
         return false;
     text.assign(buffer, static_cast<size_t>(length));

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <mutex>
 
-#include "base/text.h"
 #include "base/read_small_file.h"
+#include "base/text.h"
 
 // Owns the libxml2 document and the nodes that are not (or no longer) part
 // of its tree: created elements not yet appended and children replaced by
@@ -123,40 +123,29 @@ constexpr std::size_t kMaxXmlFileBytes = 16 << 20;
 
 XmlNode::XmlNode(std::shared_ptr<XmlDocumentData> document, _xmlNode* node)
     : document_(std::move(document)), node_(node)
-{
-}
+{}
 
 int XmlNode::NodeType() const
 {
     if (!node_)
         return kXmlOtherNode;
     switch (node_->type) {
-    case XML_ELEMENT_NODE:
-        return kXmlElementNode;
-    case XML_TEXT_NODE:
-        return kXmlTextNode;
-    case XML_CDATA_SECTION_NODE:
-        return kXmlCDataNode;
-    case XML_COMMENT_NODE:
-        return kXmlCommentNode;
-    default:
-        return kXmlOtherNode;
+    case XML_ELEMENT_NODE: return kXmlElementNode;
+    case XML_TEXT_NODE: return kXmlTextNode;
+    case XML_CDATA_SECTION_NODE: return kXmlCDataNode;
+    case XML_COMMENT_NODE: return kXmlCommentNode;
+    default: return kXmlOtherNode;
     }
 }
 
 std::u16string XmlNode::NodeName() const
 {
     switch (NodeType()) {
-    case kXmlElementNode:
-        return FromUtf8(QualifiedName(node_));
-    case kXmlTextNode:
-        return u"#text";
-    case kXmlCDataNode:
-        return u"#cdata-section";
-    case kXmlCommentNode:
-        return u"#comment";
-    default:
-        return {};
+    case kXmlElementNode: return FromUtf8(QualifiedName(node_));
+    case kXmlTextNode: return u"#text";
+    case kXmlCDataNode: return u"#cdata-section";
+    case kXmlCommentNode: return u"#comment";
+    default: return {};
     }
 }
 
@@ -165,10 +154,8 @@ std::optional<std::u16string> XmlNode::NodeValue() const
     switch (NodeType()) {
     case kXmlTextNode:
     case kXmlCDataNode:
-    case kXmlCommentNode:
-        return Wide(node_->content);
-    default:
-        return std::nullopt;
+    case kXmlCommentNode: return Wide(node_->content);
+    default: return std::nullopt;
     }
 }
 
@@ -331,8 +318,7 @@ XmlDocument XmlDocument::ParseFile(const std::u16string& path)
     const bool wellFormed = parser->wellFormed != 0;
     xmlFreeParserCtxt(parser);
 
-    const bool declaresEntities =
-        doc && doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities);
+    const bool declaresEntities = doc && doc->intSubset && (doc->intSubset->entities || doc->intSubset->pentities);
     if (!doc || !wellFormed || guard.refused || declaresEntities) {
         xmlFreeDoc(doc);
         return {};

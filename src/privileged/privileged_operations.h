@@ -87,7 +87,7 @@ public:
 
     // Stores the credentials and installs the secure network on the adapter.
     virtual HelperReply ProvisionSecureNetwork(const InterfaceGuid& guid, const std::u16string& user,
-                                        const std::u16string& password) = 0;
+                                               const std::u16string& password) = 0;
     // Removes the secure network and the stored credentials.
     virtual HelperReply RemoveSecureNetwork() = 0;
 };

@@ -1,8 +1,8 @@
 #include "session/dashboard_pages.h"
 
 #include "base/paths.h"
-#include "privileged/privileged_operations.h"
 #include "content/digest_checks.h"
+#include "privileged/privileged_operations.h"
 #include "session/browser_port.h"
 
 void ShowPage(IBrowser& browser, std::u16string_view relativePath)

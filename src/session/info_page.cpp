@@ -1,13 +1,12 @@
 #include "session/info_page.h"
 
-
 #include <cstdlib>
 
 #include "base/paths.h"
+#include "base/read_small_file.h"
 #include "base/text.h"
 #include "content/digest_checks.h"
 #include "platform/codepage.h"
-#include "base/read_small_file.h"
 #include "platform/sysinfo.h"
 #include "platform/whole_file.h"
 

@@ -5,11 +5,11 @@
 #include <utility>
 
 #include "app/message_box.h"
+#include "base/secret_text.h"
 #include "base/string_table.h"
 #include "base/text.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
-#include "base/secret_text.h"
 #include "http/request_log.h"
 #include "platform/protect_memory.h"
 #include "session/dashboard_pages.h"
@@ -19,7 +19,6 @@
 #include "wlan/wlan_api.h"
 
 namespace {
-
 
 const std::u16string kServerMessagePrefix = u"\n\nMessage returned from the server (";
 
@@ -248,8 +247,9 @@ void COnlineSession::OnWatchRead(const ConnectionRead& read)
         return;
     }
     if (read.found.apMac != currentConnection.apMac) {
-        Tell(LogLevel::Info, "connection", "roamed to another access point: " + ConnectionText(read.found),
-             {{"NVX_SSID", ToUtf8(read.found.ssid)}, {"NVX_BSSID", ToUtf8(read.found.apMac)}, {"NVX_RESULT", "roamed"}});
+        Tell(
+            LogLevel::Info, "connection", "roamed to another access point: " + ConnectionText(read.found),
+            {{"NVX_SSID", ToUtf8(read.found.ssid)}, {"NVX_BSSID", ToUtf8(read.found.apMac)}, {"NVX_RESULT", "roamed"}});
         currentConnection = read.found;
         StartQuietCheck("roam");
         return;
@@ -418,8 +418,9 @@ void COnlineSession::TellLoginAnswer(std::string_view mode, const LoginAnswer& a
     }
     fields.push_back({"NVX_RESULT", "failed"});
     Tell(LogLevel::Warning, step,
-         std::string(mode) + " log-in failed: no answer in time, an answer that is not the expected document, or "
-                             "the helper could not be asked (its journal lines say which)",
+         std::string(mode) +
+             " log-in failed: no answer in time, an answer that is not the expected document, or "
+             "the helper could not be asked (its journal lines say which)",
          std::move(fields));
 }
 
@@ -499,8 +500,9 @@ void COnlineSession::OnReportSent(ReportSent sent)
         return;
     if (!sent.answer.empty())
         ShowTextMessage(parts_.window.MessageOwner(), IDS_APP_TITLE, sent.answer, MB_OK);
-    RunStep([privileged = parts_.privileged](const std::atomic<bool>&) { return EnsureDashboardInstalled(*privileged); },
-            [this](bool installed) { OnDashboardInstalled(installed); });
+    RunStep(
+        [privileged = parts_.privileged](const std::atomic<bool>&) { return EnsureDashboardInstalled(*privileged); },
+        [this](bool installed) { OnDashboardInstalled(installed); });
 }
 
 void COnlineSession::OnDashboardInstalled(bool installed)
@@ -515,8 +517,8 @@ void COnlineSession::OnDashboardInstalled(bool installed)
     }
     SetStatus(kStatusOnline);
     RunStep(
-        [privileged = parts_.privileged, connection = currentConnection, address = localIp](
-            const std::atomic<bool>&) mutable {
+        [privileged = parts_.privileged, connection = currentConnection,
+         address = localIp](const std::atomic<bool>&) mutable {
             privileged->WriteInfoPage(connection, address);
             return address;
         },
@@ -737,8 +739,8 @@ void COnlineSession::StartNextLinkLogin()
     // The stored user is asked first: without one nothing is posted.
     RunThen(
         parts_.work, *linkLogin_,
-        [privileged = parts_.privileged, link = std::move(link), apMac = currentConnection.apMac](
-            const std::atomic<bool>& stop) {
+        [privileged = parts_.privileged, link = std::move(link),
+         apMac = currentConnection.apMac](const std::atomic<bool>& stop) {
             std::u16string user;
             const bool stored = privileged->GetStoredUser(user);
             WipeString(user);

@@ -9,11 +9,11 @@
 #include <optional>
 #include <string>
 
-#include "privileged/privileged_operations.h"
+#include "base/step_log.h"
 #include "http/clock.h"
 #include "http/http_manager.h"
 #include "http/http_target.h"
-#include "base/step_log.h"
+#include "privileged/privileged_operations.h"
 #include "session/repeat_gate.h"
 #include "session/session_notices.h"
 #include "session/session_window.h"

@@ -32,4 +32,3 @@ public:
     virtual ~IShell() = default;
     virtual void Open(const std::u16string& address) = 0;
 };
-

@@ -29,9 +29,10 @@ bool LoadAnswer(const std::u16string& path, std::u16string_view rootName, XmlDoc
     if (fd < 0)
         return false;
     struct stat info {};
-    const bool loaded = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::uint64_t>(info.st_size) <= kMaxLoginAnswerBytes &&
-                        CMSXmlDomWP::LoadDocument(u"/proc/self/fd/" + FromUtf8(std::to_string(fd)), rootName,
-                                                  document, root);
+    const bool loaded =
+        ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uint64_t>(info.st_size) <= kMaxLoginAnswerBytes &&
+        CMSXmlDomWP::LoadDocument(u"/proc/self/fd/" + FromUtf8(std::to_string(fd)), rootName, document, root);
     ::close(fd);
     return loaded;
 }

@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "app/message_box.h"
+#include "base/secret_text.h"
 #include "base/settings.h"
+#include "base/step_log.h"
 #include "base/string_table.h"
 #include "base/text.h"
-#include "base/secret_text.h"
-#include "base/step_log.h"
 #include "http/clock.h"
 #include "http/http_manager.h"
 #include "http/request_log.h"
@@ -69,8 +69,7 @@ std::u16string BuildUsageReportBody(const UsageReportFields& fields)
 }
 
 std::u16string SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, const std::u16string& operatorId,
-                               const std::u16string& user, const WlanConnectionInfo& connection,
-                               std::string& localIp)
+                               const std::u16string& user, const WlanConnectionInfo& connection, std::string& localIp)
 {
     HttpTarget target;
     target.ParseTarget(UsageReportUrl());

@@ -41,5 +41,4 @@ std::u16string BuildUsageReportBody(const UsageReportFields& fields);
 // window to show; empty when there is none. Failures are not shown. Runs
 // on a worker: it waits for the server.
 std::u16string SendUsageReport(CREZOraHttpMgr& manager, IClock& clock, const std::u16string& operatorId,
-                               const std::u16string& user, const WlanConnectionInfo& connection,
-                               std::string& localIp);
+                               const std::u16string& user, const WlanConnectionInfo& connection, std::string& localIp);

@@ -26,8 +26,8 @@ bool HasLonePercent(const QByteArray& text)
 // Characters that never stand unescaped in an address.
 bool IsUnsafeInAddress(int c)
 {
-    return c == ' ' || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' || c == '{' ||
-           c == '|' || c == '}';
+    return c == ' ' || c == '"' || c == '<' || c == '>' || c == '\\' || c == '^' || c == '`' || c == '{' || c == '|' ||
+           c == '}';
 }
 
 }  // namespace
@@ -53,8 +53,7 @@ QWebEnginePage* CBrowserPage::createWindow(WebWindowType)
 
 CNewWindowCatcher::CNewWindowCatcher(CBrowserPage* control, IBrowserEvents* events)
     : QWebEnginePage(control->profile(), control), control_(control), events_(events)
-{
-}
+{}
 
 bool CNewWindowCatcher::acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame)
 {

@@ -293,7 +293,8 @@ void CWiFiFinderDlg::CreateControls()
     connect(reset_, &QPushButton::clicked, this, [this] { view_.ResetFilters(); });
     connect(table_->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { view_.SortByColumn(column); });
-    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) { OnDoubleClickRow(index.row()); });
+    connect(table_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { OnDoubleClickRow(index.row()); });
     connect(update_, &QPushButton::clicked, this, &CWiFiFinderDlg::OnUpdate);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
     auto* find = new QShortcut(QKeySequence::Find, this);
@@ -321,7 +322,8 @@ int CWiFiFinderDlg::WidthShowingTheAllEntries() const
         QStyleOptionComboBox option;
         option.initFrom(box);
         option.rect = QRect(QPoint(0, 0), box->size());
-        const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
+        const QRect field =
+            box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, box);
         const int text = box->fontMetrics().horizontalAdvance(ToQString(view_.Box(place.category).AllText()));
         // The closed box draws its text a pixel inside the field.
         boxWidth = std::max(boxWidth, text + 2 + box->width() - field.width());
@@ -378,9 +380,9 @@ void CWiFiFinderDlg::ListLoaded(const std::shared_ptr<CHotspotList>& loaded)
 
 void CWiFiFinderDlg::SetListControlsEnabled(bool enabled)
 {
-    for (QWidget* control : {static_cast<QWidget*>(searchLabel_), static_cast<QWidget*>(search_),
-                             static_cast<QWidget*>(filtersGroup_), static_cast<QWidget*>(reset_),
-                             static_cast<QWidget*>(table_), static_cast<QWidget*>(update_)})
+    for (QWidget* control :
+         {static_cast<QWidget*>(searchLabel_), static_cast<QWidget*>(search_), static_cast<QWidget*>(filtersGroup_),
+          static_cast<QWidget*>(reset_), static_cast<QWidget*>(table_), static_cast<QWidget*>(update_)})
         control->setEnabled(enabled);
     for (QComboBox* box : filterBoxes_)
         box->setEnabled(enabled);

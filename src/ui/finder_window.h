@@ -9,8 +9,8 @@
 
 #include <array>
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 
 #include "finder/hotspot_list.h"
 #include "finder/hotspot_view.h"
@@ -49,7 +49,9 @@ enum FinderControl : int {
 class CHotspotTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    explicit CHotspotTableModel(CHotspotView& view, QObject* parent = nullptr) : QAbstractTableModel(parent), view_(view) {}
+    explicit CHotspotTableModel(CHotspotView& view, QObject* parent = nullptr)
+        : QAbstractTableModel(parent), view_(view)
+    {}
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -67,7 +69,8 @@ private:
 class CFilterBoxModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    explicit CFilterBoxModel(const CFilterBox& box, QObject* parent = nullptr) : QAbstractListModel(parent), box_(box) {}
+    explicit CFilterBoxModel(const CFilterBox& box, QObject* parent = nullptr) : QAbstractListModel(parent), box_(box)
+    {}
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -19,14 +19,10 @@ struct DetailRow {
 
 // Dialog 139: labels at x 7, boxes at x 64, 189 units wide.
 constexpr DetailRow kRows[] = {
-    {"SSID", IDC_DETAIL_SSID, 7, 14},
-    {"Operator", IDC_DETAIL_OPERATOR, 29, 14},
-    {"Location", IDC_DETAIL_LOCATION, 51, 14},
-    {"Address", IDC_DETAIL_ADDRESS, 72, 34},
-    {"Region", IDC_DETAIL_REGION, 112, 14},
-    {"Description", IDC_DETAIL_DESCRIPTION, 133, 14},
-    {"Notes", IDC_DETAIL_NOTES, 154, 14},
-    {"Last Updated", IDC_DETAIL_LAST_UPDATED, 174, 14},
+    {"SSID", IDC_DETAIL_SSID, 7, 14},          {"Operator", IDC_DETAIL_OPERATOR, 29, 14},
+    {"Location", IDC_DETAIL_LOCATION, 51, 14}, {"Address", IDC_DETAIL_ADDRESS, 72, 34},
+    {"Region", IDC_DETAIL_REGION, 112, 14},    {"Description", IDC_DETAIL_DESCRIPTION, 133, 14},
+    {"Notes", IDC_DETAIL_NOTES, 154, 14},      {"Last Updated", IDC_DETAIL_LAST_UPDATED, 174, 14},
 };
 
 size_t Slot(HotspotDetailBox box)
@@ -48,8 +44,7 @@ std::u16string HotspotAddressText(const CHotspotRecord& record)
     return text;
 }
 
-CHotspotDetailDlg::CHotspotDetailDlg(const CHotspotRecord& record, QWidget* parent)
-    : QDialog(parent), record_(record)
+CHotspotDetailDlg::CHotspotDetailDlg(const CHotspotRecord& record, QWidget* parent) : QDialog(parent), record_(record)
 {
     setWindowTitle(QStringLiteral("Hotspot Details"));
     setFont(DialogFont());

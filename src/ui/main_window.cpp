@@ -14,10 +14,10 @@
 
 #include "app/message_box.h"
 #include "base/paths.h"
+#include "base/step_log.h"
 #include "base/string_table.h"
 #include "content/content_manager.h"
 #include "content/digest_checks.h"
-#include "base/step_log.h"
 #include "ui/about_box.h"
 #include "ui/accessible_roles.h"
 #include "ui/browser_control.h"
@@ -94,9 +94,8 @@ CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent, 
       timers_([this](int id) { OnTimer(id); }),
       contentManager_(std::make_unique<CContentManager>()),
       // A test's operations belong to the test, which outlives the window.
-      privileged_(fakes.privileged
-                      ? std::shared_ptr<IPrivilegedOperations>(std::shared_ptr<void>(), fakes.privileged)
-                      : std::make_shared<CHelperClient>()),
+      privileged_(fakes.privileged ? std::shared_ptr<IPrivilegedOperations>(std::shared_ptr<void>(), fakes.privileged)
+                                   : std::make_shared<CHelperClient>()),
       wlan_(std::make_shared<CWlanApi>())
 {
     setWindowTitle(QStringLiteral("Nuvella Connect"));
@@ -122,8 +121,8 @@ CNVXClientWinDlg::CNVXClientWinDlg(BrowserFactory makeBrowser, QWidget* parent, 
     IClock& clock = fakes.clock ? *fakes.clock : SystemClock();
     contentManager_->SetClock(&clock);
     session_ = std::make_unique<COnlineSession>(SessionParts{*this, timers_, browser_,
-                                                             fakes.shell ? *fakes.shell : desktopShell_, clock,
-                                                             wlan_, *contentManager_, privileged_, work_});
+                                                             fakes.shell ? *fakes.shell : desktopShell_, clock, wlan_,
+                                                             *contentManager_, privileged_, work_});
 }
 
 CNVXClientWinDlg::~CNVXClientWinDlg()
@@ -198,8 +197,8 @@ void CNVXClientWinDlg::BuildControls(const BrowserFactory& makeBrowser)
     client_->setFont(DialogFont());
     const MainWindowLayout places = TemplateLayout();
 
-    serviceLogo_ = MakeBitmapControl(client_, kServiceLogoResource, places.serviceLogo.topLeft(),
-                                     QStringLiteral("Nuvella logo"));
+    serviceLogo_ =
+        MakeBitmapControl(client_, kServiceLogoResource, places.serviceLogo.topLeft(), QStringLiteral("Nuvella logo"));
     operatorLogo_ = MakeBitmapControl(client_, kOperatorLogoResource, places.operatorLogo.topLeft(),
                                       QStringLiteral("Operator logo"));
 
@@ -251,7 +250,8 @@ bool CNVXClientWinDlg::OnInitDialog()
                                                        : "the helper could not rebuild the dashboard",
                     {{"NVX_RESULT", rebuilt == HelperReply::NotReached ? "helper-not-reached" : "failed"}});
             ShowResourceMessage(this, IDS_APP_TITLE,
-                                rebuilt == HelperReply::NotReached ? IDS_ADMIN_RIGHTS_NEEDED : IDS_FILES_MISSING, MB_OK);
+                                rebuilt == HelperReply::NotReached ? IDS_ADMIN_RIGHTS_NEEDED : IDS_FILES_MISSING,
+                                MB_OK);
             return false;
         }
     }
@@ -259,9 +259,9 @@ bool CNVXClientWinDlg::OnInitDialog()
     setWindowIcon(icon);
     initialised_ = true;
     session_->Start();
-    networkEvents_ = std::make_unique<CNetworkEvents>(NetworkEventHandlers{
-        [this] { session_->OnResume(); },
-        [this](NetworkConnectivity connectivity) { session_->OnConnectivity(connectivity); }});
+    networkEvents_ = std::make_unique<CNetworkEvents>(
+        NetworkEventHandlers{[this] { session_->OnResume(); },
+                             [this](NetworkConnectivity connectivity) { session_->OnConnectivity(connectivity); }});
     return true;
 }
 
@@ -357,8 +357,7 @@ void CNVXClientWinDlg::OnRemoveEqa()
             removal_.reset();
             EnableEqaCommands(true);
             EndWait();
-            ShowResourceMessage(owner, IDS_EQA_WIZARD, removed ? IDS_REMOVE_EQA_SUCCESS : IDS_REMOVE_EQA_FAILED,
-                                MB_OK);
+            ShowResourceMessage(owner, IDS_EQA_WIZARD, removed ? IDS_REMOVE_EQA_SUCCESS : IDS_REMOVE_EQA_FAILED, MB_OK);
         });
 }
 

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "bus/helper_client.h"
+#include "bus/network_events.h"
 #include "session/browser_port.h"
 #include "session/online_session.h"
 #include "session/session_window.h"
-#include "ui/main_window_layout.h"
-#include "bus/helper_client.h"
-#include "bus/network_events.h"
-#include "ui/gui_work_runner.h"
 #include "ui/desktop_shell.h"
+#include "ui/gui_work_runner.h"
+#include "ui/main_window_layout.h"
 #include "ui/window_timers.h"
 #include "wlan/wlan_api.h"
 

@@ -30,7 +30,8 @@ int DialogUnitsToPixelsY(int units, int baseY)
 QRect DialogUnitsToPixels(const QRect& units, const QSize& base)
 {
     return QRect(DialogUnitsToPixelsX(units.x(), base.width()), DialogUnitsToPixelsY(units.y(), base.height()),
-                 DialogUnitsToPixelsX(units.width(), base.width()), DialogUnitsToPixelsY(units.height(), base.height()));
+                 DialogUnitsToPixelsX(units.width(), base.width()),
+                 DialogUnitsToPixelsY(units.height(), base.height()));
 }
 
 int DialogUnitsToPixelsX(int units)

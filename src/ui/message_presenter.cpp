@@ -3,8 +3,8 @@
 #include <QMessageBox>
 #include <QWidget>
 
-int CQtMessagePresenter::Present(void* owner, const std::u16string& caption, const std::u16string& text,
-                                 unsigned style, MessageIcon icon)
+int CQtMessagePresenter::Present(void* owner, const std::u16string& caption, const std::u16string& text, unsigned style,
+                                 MessageIcon icon)
 {
     QMessageBox box(static_cast<QWidget*>(owner));
     switch (icon) {

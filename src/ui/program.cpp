@@ -67,8 +67,7 @@ CDesktopProgram::CDesktopProgram(GDBusConnection* sessionBus, CSingleInstance& i
                   {{"NVX_RESULT", "signal"}});
           quit_.Request();
       })
-{
-}
+{}
 
 int CDesktopProgram::Run(CNVXClientWinDlg& window)
 {

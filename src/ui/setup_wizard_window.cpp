@@ -4,8 +4,7 @@
 #include "wlan/wlan_api.h"
 
 CQtWizardPages::CQtWizardPages(QWidget* owner) : welcome_(owner), networks_(owner), credentials_(owner), finish_(owner)
-{
-}
+{}
 
 void RunSetupWizard(QWidget* owner, CContentManager& content, IPrivilegedOperations& privileged)
 {

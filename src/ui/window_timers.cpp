@@ -4,8 +4,7 @@
 
 CWindowTimers::CWindowTimers(std::function<void(int)> handler, QObject* parent)
     : QObject(parent), handler_(std::move(handler))
-{
-}
+{}
 
 void CWindowTimers::SetTimer(int id, int milliseconds)
 {

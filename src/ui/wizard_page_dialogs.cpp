@@ -84,12 +84,9 @@ WizardPageResult CWizardPageDlg::ShowModal(WizardPageWork work)
     const int result = exec();
     work_ = {};
     switch (result) {
-    case QDialog::Accepted:
-        return WizardPageResult::Ok;
-    case kWizardBackResult:
-        return WizardPageResult::Back;
-    default:
-        return WizardPageResult::Cancel;
+    case QDialog::Accepted: return WizardPageResult::Ok;
+    case kWizardBackResult: return WizardPageResult::Back;
+    default: return WizardPageResult::Cancel;
     }
 }
 
@@ -158,12 +155,8 @@ void CWizardPageDlg::AddButton(int id, const char* text, const QRect& units)
         button->setDefault(true);
         connect(button, &QPushButton::clicked, this, [this] { OnNext(); });
         break;
-    case IDC_WIZARD_BACK:
-        connect(button, &QPushButton::clicked, this, [this] { done(kWizardBackResult); });
-        break;
-    default:
-        connect(button, &QPushButton::clicked, this, &QDialog::reject);
-        break;
+    case IDC_WIZARD_BACK: connect(button, &QPushButton::clicked, this, [this] { done(kWizardBackResult); }); break;
+    default: connect(button, &QPushButton::clicked, this, &QDialog::reject); break;
     }
 }
 
@@ -193,9 +186,10 @@ CSettingsWelDlg::CSettingsWelDlg(QWidget* parent) : CWizardPageDlg(321, 206, par
 {
     AddButton(IDC_WIZARD_CANCEL, "Cancel", QRect(200, 185, 50, 14));
     AddButton(IDC_WIZARD_NEXT, "Next >", QRect(264, 185, 50, 14));
-    AddText("This program configures your computer for Effortless Quick Access (EQA) to the Nuvella service. After "
-            "installation, you will be able to automatically log-in to any Davidudi hotspot when it is in range.",
-            QRect(138, 7, 176, 42));
+    AddText(
+        "This program configures your computer for Effortless Quick Access (EQA) to the Nuvella service. After "
+        "installation, you will be able to automatically log-in to any Davidudi hotspot when it is in range.",
+        QRect(138, 7, 176, 42));
     AddText("Please make sure NetworkManager is running before you proceed with the installation.",
             QRect(138, 54, 176, 51));
 }
@@ -244,9 +238,10 @@ CSettingsCredDlg::CSettingsCredDlg(QWidget* parent) : CWizardPageDlg(322, 206, p
     password_->setEchoMode(QLineEdit::Password);
     AddButton(IDC_WIZARD_BACK, "< Back", QRect(200, 185, 50, 14));
     AddButton(IDC_WIZARD_NEXT, "Next >", QRect(265, 185, 50, 14));
-    AddText("Enter the username and password provided by your operator. If you have forgotten your username and "
-            "password, please contact your operator for assistance.",
-            QRect(139, 7, 176, 42));
+    AddText(
+        "Enter the username and password provided by your operator. If you have forgotten your username and "
+        "password, please contact your operator for assistance.",
+        QRect(139, 7, 176, 42));
     // Each label names its field for a screen reader.
     AddText("Operator", QRect(139, 54, 44, 8))->setBuddy(operators_);
     AddText("Domain", QRect(139, 72, 44, 8))->setBuddy(domains_);

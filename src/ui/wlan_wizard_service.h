@@ -11,10 +11,8 @@ class IPrivilegedOperations;
 class CWlanWizardService : public IWizardNetworkService {
 public:
     // Both belong to the caller and outlive the service.
-    CWlanWizardService(const CWlanApi& wlan, IPrivilegedOperations& privileged)
-        : wlan_(wlan), privileged_(privileged)
-    {
-    }
+    CWlanWizardService(const CWlanApi& wlan, IPrivilegedOperations& privileged) : wlan_(wlan), privileged_(privileged)
+    {}
 
     bool EnumerateInterfaces(std::vector<WlanInterfaceRecord>& records, bool& serviceReached) override;
     bool GetStoredUser(std::u16string& user) override;

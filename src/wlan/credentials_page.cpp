@@ -17,8 +17,7 @@ void AssignSecret(std::u16string& target, const std::u16string& source)
 
 }  // namespace
 
-void CCredentialsPage::Open(const CContentManager& content, const std::u16string& user,
-                            const std::u16string& password)
+void CCredentialsPage::Open(const CContentManager& content, const std::u16string& user, const std::u16string& password)
 {
     initialised_ = false;
     content_ = &content;

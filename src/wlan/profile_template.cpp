@@ -3,10 +3,9 @@
 #include <algorithm>
 
 #include "base/paths.h"
+#include "base/read_small_file.h"
 #include "base/text.h"
 #include "platform/protect_memory.h"
-#include "base/read_small_file.h"
-
 
 bool ReadProfileTemplate(std::u16string& text)
 {

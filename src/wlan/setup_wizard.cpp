@@ -31,18 +31,10 @@ void CSetupWizard::Run(void* owner, CContentManager& content)
     NextPage page = WizardPage::Welcome;
     while (page) {
         switch (*page) {
-        case WizardPage::Welcome:
-            page = RunWelcome(owner);
-            break;
-        case WizardPage::Networks:
-            page = RunNetworks();
-            break;
-        case WizardPage::Credentials:
-            page = RunCredentials(owner, content);
-            break;
-        case WizardPage::Finish:
-            page = RunFinish(owner);
-            break;
+        case WizardPage::Welcome: page = RunWelcome(owner); break;
+        case WizardPage::Networks: page = RunNetworks(); break;
+        case WizardPage::Credentials: page = RunCredentials(owner, content); break;
+        case WizardPage::Finish: page = RunFinish(owner); break;
         }
     }
     WipeTexts();
@@ -89,10 +81,8 @@ CSetupWizard::NextPage CSetupWizard::RunNetworks()
         interfaceGuid_ = records_[static_cast<size_t>(index)].guid;
         return WizardPage::Credentials;
     }
-    case WizardPageResult::Back:
-        return WizardPage::Welcome;
-    case WizardPageResult::Cancel:
-        break;
+    case WizardPageResult::Back: return WizardPage::Welcome;
+    case WizardPageResult::Cancel: break;
     }
     return std::nullopt;
 }
@@ -107,10 +97,8 @@ CSetupWizard::NextPage CSetupWizard::RunCredentials(void* owner, CContentManager
             return WizardPage::Finish;
         ShowWizardMessage(owner, IDS_EMPTY_CREDENTIALS);
         return WizardPage::Credentials;
-    case WizardPageResult::Back:
-        return records_.size() > 1 ? WizardPage::Networks : WizardPage::Welcome;
-    case WizardPageResult::Cancel:
-        break;
+    case WizardPageResult::Back: return records_.size() > 1 ? WizardPage::Networks : WizardPage::Welcome;
+    case WizardPageResult::Cancel: break;
     }
     return std::nullopt;
 }
@@ -118,7 +106,8 @@ CSetupWizard::NextPage CSetupWizard::RunCredentials(void* owner, CContentManager
 CSetupWizard::NextPage CSetupWizard::RunFinish(void* owner)
 {
     HelperReply provisioned = HelperReply::Failed;
-    switch (pages_.ShowFinish([&] { provisioned = service_.ProvisionSecureNetwork(interfaceGuid_, user_, password_); })) {
+    switch (
+        pages_.ShowFinish([&] { provisioned = service_.ProvisionSecureNetwork(interfaceGuid_, user_, password_); })) {
     case WizardPageResult::Ok:
         switch (provisioned) {
         case HelperReply::Done: ShowWizardMessage(owner, IDS_EQA_SETUP_SUCCESS); return std::nullopt;
@@ -127,10 +116,8 @@ CSetupWizard::NextPage CSetupWizard::RunFinish(void* owner)
         default: ShowWizardMessage(owner, IDS_EQA_SETUP_FAILED); break;
         }
         return WizardPage::Finish;
-    case WizardPageResult::Back:
-        return WizardPage::Credentials;
-    case WizardPageResult::Cancel:
-        break;
+    case WizardPageResult::Back: return WizardPage::Credentials;
+    case WizardPageResult::Cancel: break;
     }
     return std::nullopt;
 }

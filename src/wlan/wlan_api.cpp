@@ -212,9 +212,8 @@ bool CWlanApi::SetSecureProfile(const ClientHandle& client, const InterfaceGuid&
     if (!profileSet)
         return false;
     EapUserDocument document = BuildEapUserDocument(user, password);
-    const bool userDataSet = setProfileEapXmlUserData_(client.Get(), interfaceGuid.data(),
-                                                       Units(kSecureNetworkProfile), 0, Units(document.c_str()),
-                                                       nullptr) == 0;
+    const bool userDataSet = setProfileEapXmlUserData_(client.Get(), interfaceGuid.data(), Units(kSecureNetworkProfile),
+                                                       0, Units(document.c_str()), nullptr) == 0;
     WipeString(document);
     return userDataSet;
 }
@@ -229,8 +228,7 @@ bool CWlanApi::RemoveSecureNetwork() const
             return false;
         removed = DeleteSecureProfiles(client);
         // Adapters not plugged in today are in no interface list.
-        if (deleteProfileEverywhere_ &&
-            deleteProfileEverywhere_(client.Get(), Units(kSecureNetworkProfile)) != 0)
+        if (deleteProfileEverywhere_ && deleteProfileEverywhere_(client.Get(), Units(kSecureNetworkProfile)) != 0)
             removed = false;
     }
     // A key that was never stored counts as deleted; one that could not be
@@ -251,8 +249,8 @@ bool CWlanApi::DeleteSecureProfiles(const ClientHandle& client) const
         const uint8_t* guid = list->InterfaceInfo[i].InterfaceGuid;
         uint16_t* profile = nullptr;
         uint32_t grantedAccess = 0;
-        if (getProfile_(client.Get(), guid, Units(kSecureNetworkProfile), nullptr, &profile, nullptr,
-                        &grantedAccess) != 0)
+        if (getProfile_(client.Get(), guid, Units(kSecureNetworkProfile), nullptr, &profile, nullptr, &grantedAccess) !=
+            0)
             continue;
         if (profile)
             freeMemory_(profile);

@@ -31,8 +31,7 @@ TEST_P(ReadSmallFileSizes, ReadsAWholeFileWithinTheLimitOnly)
 
 INSTANTIATE_TEST_SUITE_P(Table, ReadSmallFileSizes,
                          testing::Values(SizeCase{"Empty", 0, 10, true}, SizeCase{"BelowTheLimit", 5, 10, true},
-                                         SizeCase{"AtTheLimit", 10, 10, true},
-                                         SizeCase{"OverTheLimit", 11, 10, false},
+                                         SizeCase{"AtTheLimit", 10, 10, true}, SizeCase{"OverTheLimit", 11, 10, false},
                                          SizeCase{"FarBelowALargeLimit", 100000, 16 << 20, true}),
                          [](const testing::TestParamInfo<SizeCase>& info) { return info.param.name; });
 

@@ -49,8 +49,8 @@ TEST(StepLog, OneLineEachAndNothingWithoutASink)
     EXPECT_EQ(records[0].message, "refused: (401) bad  FORGED=1 ");
     EXPECT_EQ(records[0].fields[0].value, "4 01");
     EXPECT_EQ(records[0].fields[1].value.size(), 512u);
-    EXPECT_EQ(FormatLogLine(LogRecord{LogLevel::Info, "probe", "test server reachable: status 200",
-                                      {{"NVX_HTTP_STATUS", "200"}}}),
+    EXPECT_EQ(FormatLogLine(LogRecord{
+                  LogLevel::Info, "probe", "test server reachable: status 200", {{"NVX_HTTP_STATUS", "200"}}}),
               "test server reachable: status 200 [NVX_STEP=probe NVX_HTTP_STATUS=200]");
 }
 

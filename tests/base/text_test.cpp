@@ -47,8 +47,8 @@ TEST(CompareNoCase, FoldsOnlyAsciiLetters)
     EXPECT_EQ(CompareNoCase(u"ABC", u"abc"), 0);
     EXPECT_LT(CompareNoCase(u"Zeta", u"\u00e4"), 0);
     EXPECT_NE(CompareNoCase(u"\u00c4", u"\u00e4"), 0);  // non-ASCII letters keep their case
-    EXPECT_LT(CompareNoCase(u"ab", u"abc"), 0);          // a prefix comes first
-    EXPECT_LT(CompareNoCase(u"_", u"Z"), 0);             // 'Z' folds to 'z', which is above '_'
+    EXPECT_LT(CompareNoCase(u"ab", u"abc"), 0);         // a prefix comes first
+    EXPECT_LT(CompareNoCase(u"_", u"Z"), 0);            // 'Z' folds to 'z', which is above '_'
     EXPECT_TRUE(EqualsNoCase(u"NoV", u"nov"));
 }
 

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -211,11 +211,11 @@ protected:
         // helper of another user can read it.
         fs::copy_file(parts.simulator.CaFile(), Installation() / "ca.pem");
         parts.installation->Write("profile.xml", ShippedProfileTemplate());
-        parts.installation->Write("settings.ini", "machineStore=" + (Installation() / "machine-store").string() +
-                                                      "\ncaBundle=" + (Installation() / "ca.pem").string() +
-                                                      "\nusageReportServer=localhost:" +
-                                                      std::to_string(parts.simulator.HttpsPort()) + "\n" +
-                                                      extraSettings);
+        parts.installation->Write(
+            "settings.ini", "machineStore=" + (Installation() / "machine-store").string() +
+                                "\ncaBundle=" + (Installation() / "ca.pem").string() +
+                                "\nusageReportServer=localhost:" + std::to_string(parts.simulator.HttpsPort()) + "\n" +
+                                extraSettings);
     }
     // The bus starts the helper as the test's own user.
     void StartBusWithActivation() { bus = std::make_unique<PrivateSystemBus>(helper.string()); }
@@ -386,8 +386,7 @@ TEST_F(HelperBusTest, OversizedAndMalformedArgumentsGetErrorsAndTheHelperGoesOn)
         {"access point of 65 characters", "LogIn", [&] { return g_variant_new("(s)", longMac.c_str()); },
          kHelperInvalidArguments},
         {"interface of 15 bytes", "ProvisionSecureNetwork",
-         [] { return g_variant_new("(@ayss)", Bytes(15), "bob@nuvella.net", "pw"); },
-         kHelperInvalidArguments},
+         [] { return g_variant_new("(@ayss)", Bytes(15), "bob@nuvella.net", "pw"); }, kHelperInvalidArguments},
         {"empty user name", "ProvisionSecureNetwork", [] { return g_variant_new("(@ayss)", Bytes(16), "", "pw"); },
          kHelperInvalidArguments},
         {"password of 257 characters", "ProvisionSecureNetwork",

@@ -68,8 +68,9 @@ TEST_F(ClientConfigLoadTest, MissingFileFails)
 
 TEST_F(ClientConfigLoadTest, DocumentsThatDoNotLoad)
 {
-    const char* brightStore = "<local-store stamp=\"0\" sync-stamp=\"0\"><url>http://db.example/bw</url>"
-                              "<update-interval>60</update-interval></local-store>";
+    const char* brightStore =
+        "<local-store stamp=\"0\" sync-stamp=\"0\"><url>http://db.example/bw</url>"
+        "<update-interval>60</update-interval></local-store>";
     const std::string brightDashboard = std::string("<dashboard>") + brightStore + "</dashboard>";
     struct Case {
         const char* what;
@@ -83,7 +84,8 @@ TEST_F(ClientConfigLoadTest, DocumentsThatDoNotLoad)
         {"operator missing", "<operator>oakcell</operator>", ""},
         {"operator empty", "<operator>oakcell</operator>", "<operator/>"},
         {"wifi-finder missing", "wifi-finder>", "wifi-finders>"},
-        {"finder store below another element", "<wifi-finder><local-store stamp=\"20090801120000\" sync-stamp=\"0\">"
+        {"finder store below another element",
+         "<wifi-finder><local-store stamp=\"20090801120000\" sync-stamp=\"0\">"
          "<url>http://finder.example/hotspots</url><update-interval>86400</update-interval></local-store>",
          "<wifi-finder><x><local-store stamp=\"20090801120000\" sync-stamp=\"0\">"
          "<url>http://finder.example/hotspots</url><update-interval>86400</update-interval></local-store></x>"},
@@ -124,68 +126,56 @@ TEST_F(ClientConfigLoadTest, DocumentsThatLoadWithTheirResult)
         const char* to;
         void (*check)(const CClientConfig&);
     } cases[] = {
-        {"no providers (only the first service-providers counts)",
-         "<service-providers>", "<service-providers/><service-providers>",
+        {"no providers (only the first service-providers counts)", "<service-providers>",
+         "<service-providers/><service-providers>",
          [](const CClientConfig& c) {
              EXPECT_TRUE(c.serviceProviders.empty());
              EXPECT_EQ(c.FindProvider(u"oakcell"), nullptr);
          }},
         {"empty domains",
-         "<domains><domain><name>Brightwave</name><value>brightwave.example</value></domain></domains>",
-         "<domains/>",
+         "<domains><domain><name>Brightwave</name><value>brightwave.example</value></domain></domains>", "<domains/>",
          [](const CClientConfig& c) {
              EXPECT_TRUE(c.FindProvider(u"brightwave")->domains.empty());
              EXPECT_EQ(c.FindProviderForUser(u"a@brightwave.example"), nullptr);
          }},
-        {"single-sign-on without url",
-         "<url>https://portal.example/sso|u=&lt;%USER%&gt;&amp;p=&lt;%PWD%&gt;</url>", "",
+        {"single-sign-on without url", "<url>https://portal.example/sso|u=&lt;%USER%&gt;&amp;p=&lt;%PWD%&gt;</url>", "",
          [](const CClientConfig& c) { EXPECT_TRUE(c.FindProvider(u"oakcell")->dashboard.ssoUrl.empty()); }},
-        {"single-sign-on with empty url",
-         "<url>https://portal.example/sso|u=&lt;%USER%&gt;&amp;p=&lt;%PWD%&gt;</url>", "<url/>",
-         [](const CClientConfig& c) { EXPECT_TRUE(c.FindProvider(u"oakcell")->dashboard.ssoUrl.empty()); }},
-        {"two servers",
-         "<server><url>http://test.example/ping</url></server>",
+        {"single-sign-on with empty url", "<url>https://portal.example/sso|u=&lt;%USER%&gt;&amp;p=&lt;%PWD%&gt;</url>",
+         "<url/>", [](const CClientConfig& c) { EXPECT_TRUE(c.FindProvider(u"oakcell")->dashboard.ssoUrl.empty()); }},
+        {"two servers", "<server><url>http://test.example/ping</url></server>",
          "<server><x><url>http://first.example/</url></x></server><server><url>http://second.example/</url></server>",
          [](const CClientConfig& c) { EXPECT_EQ(c.testServerUrl, u"http://first.example/"); }},
-        {"operator of no provider",
-         "<operator>oakcell</operator>", "<operator>nobody</operator>",
+        {"operator of no provider", "<operator>oakcell</operator>", "<operator>nobody</operator>",
          [](const CClientConfig& c) {
              EXPECT_EQ(c.operatorId, u"nobody");
              EXPECT_EQ(c.FindProvider(c.operatorId), nullptr);
          }},
-        {"operator deeper down",
-         "<operator>oakcell</operator>", "<about><operator>deep</operator></about>",
+        {"operator deeper down", "<operator>oakcell</operator>", "<about><operator>deep</operator></about>",
          [](const CClientConfig& c) { EXPECT_EQ(c.operatorId, u"deep"); }},
-        {"duplicate id: the later provider wins",
-         "<service-provider id=\"brightwave\">", "<service-provider id=\"oakcell\">",
+        {"duplicate id: the later provider wins", "<service-provider id=\"brightwave\">",
+         "<service-provider id=\"oakcell\">",
          [](const CClientConfig& c) {
              ASSERT_EQ(c.serviceProviders.size(), 1u);
              EXPECT_EQ(c.FindProvider(u"oakcell")->displayName, u"Brightwave");
          }},
-        {"stamp that is no number",
-         "stamp=\"1\" sync-stamp=\"2\"", "stamp=\"abc\" sync-stamp=\" -42z\"",
+        {"stamp that is no number", "stamp=\"1\" sync-stamp=\"2\"", "stamp=\"abc\" sync-stamp=\" -42z\"",
          [](const CClientConfig& c) {
              EXPECT_EQ(c.FindProvider(u"oakcell")->dashboard.store.stamp, 0);
              EXPECT_EQ(c.FindProvider(u"oakcell")->dashboard.store.syncStamp, -42);
          }},
-        {"interval with trailing letters",
-         "<update-interval>3600</update-interval>", "<update-interval>3600x</update-interval>",
+        {"interval with trailing letters", "<update-interval>3600</update-interval>",
+         "<update-interval>3600x</update-interval>",
          [](const CClientConfig& c) { EXPECT_EQ(c.FindProvider(u"oakcell")->dashboard.store.updateInterval, 3600); }},
-        {"stamp out of range",
-         "stamp=\"20090801120000\"", "stamp=\"99999999999999999999\"",
-         [](const CClientConfig& c) {
-             EXPECT_EQ(c.wifiFinderStore.stamp, std::numeric_limits<int64_t>::max());
-         }},
-        {"unknown elements and attributes",
-         "<logo>oakcell.bmp</logo>", "<logo kind=\"bmp\">oakcell.bmp</logo><colour>green</colour>",
+        {"stamp out of range", "stamp=\"20090801120000\"", "stamp=\"99999999999999999999\"",
+         [](const CClientConfig& c) { EXPECT_EQ(c.wifiFinderStore.stamp, std::numeric_limits<int64_t>::max()); }},
+        {"unknown elements and attributes", "<logo>oakcell.bmp</logo>",
+         "<logo kind=\"bmp\">oakcell.bmp</logo><colour>green</colour>",
          [](const CClientConfig& c) { EXPECT_EQ(c.FindProvider(u"oakcell")->logo, u"oakcell.bmp"); }},
-        {"escaped and non-ASCII text",
-         "<display-name>Brightwave</display-name>", "<display-name>B&amp;W Ünïcødé 日本</display-name>",
-         [](const CClientConfig& c) {
-             EXPECT_EQ(c.FindProvider(u"brightwave")->displayName, u"B&W Ünïcødé 日本");
-         }},
-        {"a declaration with another encoding",
-         "<eqa-config>", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><eqa-config>",
+        {"escaped and non-ASCII text", "<display-name>Brightwave</display-name>",
+         "<display-name>B&amp;W Ünïcødé 日本</display-name>",
+         [](const CClientConfig& c) { EXPECT_EQ(c.FindProvider(u"brightwave")->displayName, u"B&W Ünïcødé 日本"); }},
+        {"a declaration with another encoding", "<eqa-config>",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><eqa-config>",
          [](const CClientConfig& c) { EXPECT_EQ(c.operatorId, u"oakcell"); }},
     };
     for (const Case& c : cases) {

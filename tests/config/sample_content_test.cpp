@@ -73,8 +73,8 @@ TEST(SampleContent, ProfileTemplateStaysValidWithLineBreaksRemoved)
         const char16_t* element;
         const char16_t* text;
     } expected[] = {
-        {u"name", u"Davidudi"},       {u"connectionType", u"ESS"}, {u"authentication", u"WPA2"},
-        {u"encryption", u"AES"},      {u"useOneX", u"true"},       {u"Type", u"25"},
+        {u"name", u"Davidudi"},  {u"connectionType", u"ESS"}, {u"authentication", u"WPA2"},
+        {u"encryption", u"AES"}, {u"useOneX", u"true"},       {u"Type", u"25"},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(ToUtf8(e.element));

@@ -36,9 +36,9 @@ TEST_F(XmlDomTest, RootNameMustMatchExactly)
         {"<p:eqa-config xmlns:p='urn:x'/>", u"eqa-config", false},
         {"<p:eqa-config xmlns:p='urn:x'/>", u"p:eqa-config", true},
         {"<?xml version='1.0' encoding='UTF-8'?>\n<eqa-config>x</eqa-config>", u"eqa-config", true},
-        {"<eqa-config>", u"eqa-config", false},                  // not well-formed
-        {"<eqa-config/><second/>", u"eqa-config", false},         // two roots
-        {"", u"eqa-config", false},                               // no document element
+        {"<eqa-config>", u"eqa-config", false},            // not well-formed
+        {"<eqa-config/><second/>", u"eqa-config", false},  // two roots
+        {"", u"eqa-config", false},                        // no document element
         {"just text", u"eqa-config", false},
     };
     for (const Case& c : cases) {
@@ -127,14 +127,14 @@ TEST_F(XmlDomTest, GetChildTextCases)
     } cases[] = {
         {"<r><url>http://a/</url></r>", true, u"http://a/"},
         {"<r><x><y><url>deep</url></y></x><url>second</url></r>", true, u"deep"},  // document order, any depth
-        {"<r><url></url><url>later</url></r>", false, u""},                          // first one is empty
+        {"<r><url></url><url>later</url></r>", false, u""},                        // first one is empty
         {"<r><url/></r>", false, u""},
-        {"<r><url>one<!--c-->two</url></r>", true, u"one"},                  // first text piece only
-        {"<r><url><![CDATA[hidden]]></url></r>", false, u""},                 // CDATA is no text
+        {"<r><url>one<!--c-->two</url></r>", true, u"one"},    // first text piece only
+        {"<r><url><![CDATA[hidden]]></url></r>", false, u""},  // CDATA is no text
         {"<r><url><![CDATA[c]]>after</url></r>", true, u"after"},
-        {"<r><url><b>inner</b></url></r>", false, u""},                       // markup only
+        {"<r><url><b>inner</b></url></r>", false, u""},  // markup only
         {"<r><url><b>inner</b>tail</url></r>", true, u"tail"},
-        {"<r><URL>x</URL></r>", false, u""},                                  // case-sensitive
+        {"<r><URL>x</URL></r>", false, u""},  // case-sensitive
         {"<r><url>a &amp; b &lt;c&gt; &#233;</url></r>", true, u"a & b <c> \u00e9"},
         {"<r><url>  spaced  </url></r>", true, u"  spaced  "},
         {"<r><url>Зоя 日本</url></r>", true, u"Зоя 日本"},

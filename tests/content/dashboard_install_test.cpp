@@ -24,8 +24,7 @@ std::map<std::string, std::pair<std::string, fs::file_time_type>> Snapshot(const
     std::map<std::string, std::pair<std::string, fs::file_time_type>> files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
         if (entry.is_regular_file())
-            files[fs::relative(entry.path(), root).string()] = {ReadWholeFile(entry.path()),
-                                                                entry.last_write_time()};
+            files[fs::relative(entry.path(), root).string()] = {ReadWholeFile(entry.path()), entry.last_write_time()};
     return files;
 }
 

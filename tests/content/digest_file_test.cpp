@@ -41,8 +41,8 @@ TEST_F(DigestFileTest, StoresSeedsAndTheScrambledDigestForAnySeeds)
         EXPECT_EQ(uint8_t(bytes[1]), s1);
         // Row s0 forwards, row s1 backwards and inverted.
         for (size_t i = 0; i < 64; ++i) {
-            const uint8_t expected = digest.bytes[i] ^ kScrambleTable[s0 % 64][i % 56] ^
-                                     uint8_t(~kScrambleTable[s1 % 64][55 - i % 56]);
+            const uint8_t expected =
+                digest.bytes[i] ^ kScrambleTable[s0 % 64][i % 56] ^ uint8_t(~kScrambleTable[s1 % 64][55 - i % 56]);
             ASSERT_EQ(uint8_t(bytes[2 + i]), expected) << "byte " << i;
         }
         DigestValue read;

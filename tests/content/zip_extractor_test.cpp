@@ -158,8 +158,8 @@ TEST_F(ZipExtractorTest, OverwriteFlagDecidesOverExistingFiles)
     for (const Case c : {Case{false, "old"}, Case{true, "new"}}) {
         SCOPED_TRACE(c.overwrite);
         folder.Write("dest/html/page.htm", "old");
-        ASSERT_TRUE(Extract({ZipEntry::File("html/page.htm", "new"), ZipEntry::File("html/fresh.htm", "fresh")},
-                            c.overwrite));
+        ASSERT_TRUE(
+            Extract({ZipEntry::File("html/page.htm", "new"), ZipEntry::File("html/fresh.htm", "fresh")}, c.overwrite));
         EXPECT_EQ(ReadWholeFile(dest / "html/page.htm"), c.expected);
         EXPECT_EQ(ReadWholeFile(dest / "html/fresh.htm"), "fresh") << "missing files are always written";
         fs::remove_all(dest);
@@ -222,8 +222,8 @@ TEST(EntryNameTest, SafeNamesStayInsideTheDestination)
 {
     for (const char16_t* name : {u"a.htm", u"html/a.htm", u"html\\a.htm", u"a..b.htm", u"..a/b", u"a/..b", u"./a"})
         EXPECT_TRUE(IsSafeEntryName(name)) << ToUtf8(name);
-    for (const char16_t* name : {u"", u"/etc/x", u"\\x", u"\\\\server\\share\\x", u"C:x", u"C:\\x", u"..",
-                                 u"../x", u"a/../x", u"a\\..\\x", u"a/.."})
+    for (const char16_t* name : {u"", u"/etc/x", u"\\x", u"\\\\server\\share\\x", u"C:x", u"C:\\x", u"..", u"../x",
+                                 u"a/../x", u"a\\..\\x", u"a/.."})
         EXPECT_FALSE(IsSafeEntryName(name)) << ToUtf8(name);
     EXPECT_FALSE(IsSafeEntryName(std::u16string(u"a\0/../x", 7)));
 }

@@ -110,7 +110,8 @@ TEST_F(CredentialStore, SecretsNeverReachAFileInClear)
     const auto files = Snapshot(store_.Folder());
     ASSERT_EQ(files.size(), 2u);  // the key and the machine key
     for (const auto& [name, file] : files) {
-        for (const std::u16string& secret : {kUser, kPassword, std::u16string(u"marchetti"), std::u16string(u"Tr0ub4dor")}) {
+        for (const std::u16string& secret :
+             {kUser, kPassword, std::u16string(u"marchetti"), std::u16string(u"Tr0ub4dor")}) {
             EXPECT_EQ(file.bytes.find(Utf16Le(secret)), std::string::npos) << name;
             EXPECT_EQ(file.bytes.find(ToUtf8(secret)), std::string::npos) << name;
         }

@@ -53,12 +53,18 @@ TEST(HostileFiles, NothingOutsideChangesAndNothingHangs)
         Hostile hostile;
     };
     const Case cases[] = {
-        {"data/config1.xml", Hostile::kLinkToFile},  {"data/config1.xml", Hostile::kPipe},
-        {"data.dat", Hostile::kLinkToFile},          {"data.dat", Hostile::kPipe},
-        {"db.dat", Hostile::kLinkToFile},            {"db.dat", Hostile::kPipe},
-        {"data/hotspots1.csv", Hostile::kLinkToFile}, {"data/hotspots1.csv", Hostile::kPipe},
-        {"settings.ini", Hostile::kPipe},            {"data/config1.xml.new", Hostile::kLinkToFile},
-        {"dashboard", Hostile::kLinkToFolder},       {"dashboard", Hostile::kPipe},
+        {"data/config1.xml", Hostile::kLinkToFile},
+        {"data/config1.xml", Hostile::kPipe},
+        {"data.dat", Hostile::kLinkToFile},
+        {"data.dat", Hostile::kPipe},
+        {"db.dat", Hostile::kLinkToFile},
+        {"db.dat", Hostile::kPipe},
+        {"data/hotspots1.csv", Hostile::kLinkToFile},
+        {"data/hotspots1.csv", Hostile::kPipe},
+        {"settings.ini", Hostile::kPipe},
+        {"data/config1.xml.new", Hostile::kLinkToFile},
+        {"dashboard", Hostile::kLinkToFolder},
+        {"dashboard", Hostile::kPipe},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + (c.hostile == Hostile::kPipe ? " (pipe)" : " (link)"));
@@ -68,15 +74,9 @@ TEST(HostileFiles, NothingOutsideChangesAndNothingHangs)
         const fs::path at = installation.Path() / c.path;
         fs::remove_all(at);
         switch (c.hostile) {
-        case Hostile::kLinkToFile:
-            fs::create_symlink(outsideFile, at);
-            break;
-        case Hostile::kLinkToFolder:
-            fs::create_symlink(outside.Path(), at);
-            break;
-        case Hostile::kPipe:
-            ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
-            break;
+        case Hostile::kLinkToFile: fs::create_symlink(outsideFile, at); break;
+        case Hostile::kLinkToFolder: fs::create_symlink(outside.Path(), at); break;
+        case Hostile::kPipe: ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0); break;
         }
 
         RunThroughTheFolder();

@@ -29,7 +29,6 @@ std::u16string FieldOf(const CHotspotRecord& record, HotspotCategory category)
     return {};
 }
 
-
 // The index against the plain rules, record by record.
 void ExpectIndexOf(const CCategoryIndex& index, const std::vector<CHotspotRecord>& records)
 {
@@ -78,9 +77,8 @@ TEST(CategoryIndexTest, IndexOfTheReadEqualsASecondPassOnRandomLists)
         bool readTwice;
         size_t padding;
     };
-    const Case cases[] = {{1, 1, false, 0},    {2, 40, false, 0},   {3, 700, false, 0},
-                          {4, 3000, false, 0}, {5, 300, true, 0},   {6, 20000, false, 100},
-                          {7, 300, true, 100}};
+    const Case cases[] = {{1, 1, false, 0},  {2, 40, false, 0},      {3, 700, false, 0}, {4, 3000, false, 0},
+                          {5, 300, true, 0}, {6, 20000, false, 100}, {7, 300, true, 100}};
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);

@@ -88,15 +88,15 @@ TEST_F(HotspotListTest, RowsNeedTheSixRequiredFields)
         std::string row;
         bool kept;
     } cases[] = {
-        {full, true},                                           // stops after column 13
-        {"1,Cafe,Name,Street,,,,,,Ssid,,", false},              // stops after column 11
-        {"1,,Name,Street,,,,,,Ssid,,,Op,Region", false},        // no type
-        {"1,Cafe,,Street,,,,,,Ssid,,,Op,Region", false},        // no name
-        {"1,Cafe,Name,,,,,,,Ssid,,,Op,Region", false},          // no street
-        {"1,Cafe,Name,Street,,,,,,  ,,,Op,Region", false},      // SSID only spaces
-        {"1,Cafe,Name,Street,,,,,,Ssid,,,,Region", false},      // no operator
-        {"1,Cafe,Name,Street,,,,,,Ssid,,,Op,\t", false},        // region only a tab
-        {"1,Cafe,Name,Street,,,,,Ssid,,,,Op,Region", false},    // SSID in the dropped column 8
+        {full, true},                                         // stops after column 13
+        {"1,Cafe,Name,Street,,,,,,Ssid,,", false},            // stops after column 11
+        {"1,,Name,Street,,,,,,Ssid,,,Op,Region", false},      // no type
+        {"1,Cafe,,Street,,,,,,Ssid,,,Op,Region", false},      // no name
+        {"1,Cafe,Name,,,,,,,Ssid,,,Op,Region", false},        // no street
+        {"1,Cafe,Name,Street,,,,,,  ,,,Op,Region", false},    // SSID only spaces
+        {"1,Cafe,Name,Street,,,,,,Ssid,,,,Region", false},    // no operator
+        {"1,Cafe,Name,Street,,,,,,Ssid,,,Op,\t", false},      // region only a tab
+        {"1,Cafe,Name,Street,,,,,Ssid,,,,Op,Region", false},  // SSID in the dropped column 8
     };
     for (const Case& c : cases) {
         ASSERT_EQ(Read(kHotspotHeader + c.row + "\n"), CSV_OK);
@@ -107,8 +107,8 @@ TEST_F(HotspotListTest, RowsNeedTheSixRequiredFields)
 TEST_F(HotspotListTest, EqaEnabledOnlyForTrueInAnyCase)
 {
     const std::pair<std::string, bool> cases[] = {
-        {"TRUE", true}, {"true", true}, {"True", true}, {"  tRuE ", true},
-        {"1", false},   {"yes", false}, {"", false},    {"TRUE!", false}, {"\"TRUE\"", true},
+        {"TRUE", true}, {"true", true}, {"True", true},   {"  tRuE ", true},  {"1", false},
+        {"yes", false}, {"", false},    {"TRUE!", false}, {"\"TRUE\"", true},
     };
     for (const auto& [text, expected] : cases) {
         ASSERT_EQ(Read(kHotspotHeader + "1,Cafe,Name,Street,,,,,,Ssid," + text + ",,Op,Region\n"), CSV_OK);

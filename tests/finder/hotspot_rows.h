@@ -37,9 +37,21 @@ inline std::string CsvQuote(const std::string& text)
 
 inline std::string CsvLine(const HotspotRow& row)
 {
-    const std::vector<std::string> fields = {row.id,      row.type,  row.name,  row.street,  row.line2,
-                                             row.description, row.updated, row.line3, "00000",
-                                             row.ssids,   row.eqa ? "TRUE" : "FALSE", "", row.op, row.region, ""};
+    const std::vector<std::string> fields = {row.id,
+                                             row.type,
+                                             row.name,
+                                             row.street,
+                                             row.line2,
+                                             row.description,
+                                             row.updated,
+                                             row.line3,
+                                             "00000",
+                                             row.ssids,
+                                             row.eqa ? "TRUE" : "FALSE",
+                                             "",
+                                             row.op,
+                                             row.region,
+                                             ""};
     std::string line;
     for (size_t i = 0; i < fields.size(); ++i) {
         if (i)

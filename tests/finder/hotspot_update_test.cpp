@@ -15,11 +15,11 @@
 #include "finder/list_check.h"
 #include "finder/list_download.h"
 #include "finder/update_command.h"
-#include "platform/curl_library.h"
 #include "hotspot_rows.h"
-#include "support/local_privileged.h"
+#include "platform/curl_library.h"
 #include "support/fake_clock.h"
 #include "support/installation.h"
+#include "support/local_privileged.h"
 #include "support/service_simulator.h"
 #include "support/temp_folder.h"
 
@@ -44,10 +44,7 @@ protected:
         installation.Write("settings.ini", "caBundle=" + service.CaFile() + "\n");
     }
 
-    int64_t Update(DateStamp stamp)
-    {
-        return list.Update(url, stamp, clock);
-    }
+    int64_t Update(DateStamp stamp) { return list.Update(url, stamp, clock); }
 
     // Each counted sleep gives the real request a moment to go on.
     HotspotUpdateTest() { clock.realSleep = std::chrono::milliseconds(20); }
@@ -115,7 +112,7 @@ constexpr bool kSanitizerTakesMemory = false;
 // The process's peak resident memory so far, in bytes.
 uint64_t PeakMemory()
 {
-    rusage usage {};
+    rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
     return static_cast<uint64_t>(usage.ru_maxrss) * 1024;
 }
@@ -171,8 +168,10 @@ TEST_F(HotspotUpdateTest, ListsAreJudgedInBoundedMemoryAndTheCapHolds)
 // through to the end.
 TEST(IsHotspotListFile, OneCompleteRecordAndNoFieldTooLong)
 {
-    const std::string header = "Id,Type,Name,Street,Line2,Description,Updated,Line3,X,SSID,EQA,C11,Operator,Region,C14\r\n";
-    const std::string record = "1,Cafe,Cafe Central,1 Main Street,,Coffee,2024-01-01,,,Davidudi,TRUE,,Nuvella,North,\r\n";
+    const std::string header =
+        "Id,Type,Name,Street,Line2,Description,Updated,Line3,X,SSID,EQA,C11,Operator,Region,C14\r\n";
+    const std::string record =
+        "1,Cafe,Cafe Central,1 Main Street,,Coffee,2024-01-01,,,Davidudi,TRUE,,Nuvella,North,\r\n";
     const struct {
         const char* what;
         std::string content;
@@ -183,7 +182,8 @@ TEST(IsHotspotListFile, OneCompleteRecordAndNoFieldTooLong)
         {"an incomplete record, then a complete one", header + "2,Cafe,,,\r\n" + record, true},
         {"only a header", header, false},
         {"an error page", "<html><body>Service unavailable</body></html>\n", false},
-        {"a record missing its region", header + "1,Cafe,Cafe,1 Main Street,,,,,,Davidudi,TRUE,,Nuvella,  ,\r\n", false},
+        {"a record missing its region", header + "1,Cafe,Cafe,1 Main Street,,,,,,Davidudi,TRUE,,Nuvella,  ,\r\n",
+         false},
         {"a field over 1024 bytes after a good record", header + record + "3," + std::string(1025, 'x') + "\r\n",
          false},
         {"empty", "", false},
@@ -227,15 +227,13 @@ TEST_P(HotspotUpdateFailures, LeaveBothListFilesAsTheyWere)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, HotspotUpdateFailures,
-    testing::Values(FailureCase{"NotFound", "status=404", ""},
-                    FailureCase{"ServerError", "status=500", ""},
+    testing::Values(FailureCase{"NotFound", "status=404", ""}, FailureCase{"ServerError", "status=500", ""},
                     FailureCase{"TruncatedBody", "body=truncated", ""},
                     // Not one complete record: no list at all.
                     FailureCase{"AnHtmlPage", "body=html", ""},
                     FailureCase{"RowsWithoutACompleteRecord", "", kHotspotHeader + "Sorry,\r\nno list today\r\n"},
                     // One line of text reads as a header without rows.
-                    FailureCase{"AOneLineAnswer", "body=garbage", ""},
-                    FailureCase{"OnlyAHeader", "", kHotspotHeader},
+                    FailureCase{"AOneLineAnswer", "body=garbage", ""}, FailureCase{"OnlyAHeader", "", kHotspotHeader},
                     FailureCase{"FieldOver1024Bytes", "",
                                 kHotspotHeader + "1,Cafe,Name,Street,,\"" + std::string(1025, 'x') + "\"\r\n"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });

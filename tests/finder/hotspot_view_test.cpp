@@ -3,17 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "base/text.h"
-#include "platform/codepage.h"
 #include "hotspot_rows.h"
+#include "platform/codepage.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 struct SinkRecorder : IHotspotViewSink {
-    void ShowFilterIndicator(bool active) override
-    {
-        indicators.push_back(active);
-    }
+    void ShowFilterIndicator(bool active) override { indicators.push_back(active); }
     void RowsReplaced() override { ++replaced; }
     void RowsReordered() override { ++reordered; }
     void BoxesChanged() override { ++boxesChanged; }
@@ -201,10 +198,18 @@ TEST_F(HotspotViewTest, SearchTableOnOneRecord)
     Open({row});
     const CHotspotRecord& record = list.Records()[0];
     const std::pair<std::u16string, bool> cases[] = {
-        {u"central", true},        {u"CAF\u00e9", true},   {u"CAF\u00c9", false},  // only A-Z fold
-        {u"one,net2", true},       {u" central", true},   {u" caf", false},        // a leading space must be there
-        {u"open 24H", true},       {u"", false},          {u"Central Street", true},
-        {u"tral Street", true},    {std::u16string(u"central\0", 8), false}, {u"Net One,NET2x", false},
+        {u"central", true},
+        {u"CAF\u00e9", true},
+        {u"CAF\u00c9", false},  // only A-Z fold
+        {u"one,net2", true},
+        {u" central", true},
+        {u" caf", false},  // a leading space must be there
+        {u"open 24H", true},
+        {u"", false},
+        {u"Central Street", true},
+        {u"tral Street", true},
+        {std::u16string(u"central\0", 8), false},
+        {u"Net One,NET2x", false},
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(record.MatchesSearch(text), expected) << ToUtf8(text);
@@ -430,7 +435,7 @@ bool PlainSearch(const CHotspotRecord& record, const std::u16string& text)
         return folded;
     };
     for (const auto& field : {record.LocationName(), record.StreetAddress(), record.Ssids(), record.Region(),
-                             record.Operator(), record.Description()})
+                              record.Operator(), record.Description()})
         if (fold(field).find(fold(text)) != std::u16string::npos)
             return true;
     return false;
@@ -494,9 +499,26 @@ TEST_F(HotspotViewTest, SearchOverTheWholeListAgreesWithThePlainRuleOnEdgeTexts)
     rows.push_back(Row("Cafe", "Omega", "Zed"));
     Open(rows);
     const std::u16string cases[] = {
-        u"\u20ac",  u"\u0080", u"net\u0081", u"caf\u00e9", u"CAF\u00c9", u"\u4e2d", u"xneedle", u"needle",
-        u"NEEDLES", u"x",      u"zedalpha",  u"betaomega", u"a",         u"e",      u"street",  u"euro \u20ac bar",
-        std::u16string(u"ze\0ro", 5),        std::u16string(u"\0", 1),   u"ze",     u"ro",
+        u"\u20ac",
+        u"\u0080",
+        u"net\u0081",
+        u"caf\u00e9",
+        u"CAF\u00c9",
+        u"\u4e2d",
+        u"xneedle",
+        u"needle",
+        u"NEEDLES",
+        u"x",
+        u"zedalpha",
+        u"betaomega",
+        u"a",
+        u"e",
+        u"street",
+        u"euro \u20ac bar",
+        std::u16string(u"ze\0ro", 5),
+        std::u16string(u"\0", 1),
+        u"ze",
+        u"ro",
     };
     for (const auto& text : cases)
         ExpectSearchAgreesWithThePlainRule(view, list, text);

@@ -99,8 +99,8 @@ TEST_F(ListCacheTest, CacheGivesTheRecordsOrderAndFilterResultsOfAFreshRead)
         size_t rows;
     };
     const Case cases[] = {{11, 1}, {12, 30}, {13, 500}, {14, 4000}};
-    const std::u16string searches[] = {u"a", u"B", u"ab", u"Ba", u"aBa", u"\u00e9", u"\u20ac", u"\u00e9a",
-                                       u",", u"a,", u"x", u"zz", u"\u00c9"};
+    const std::u16string searches[] = {u"a",       u"B", u"ab", u"Ba", u"aBa", u"\u00e9", u"\u20ac",
+                                       u"\u00e9a", u",", u"a,", u"x",  u"zz",  u"\u00c9"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seed);
         WriteList(RandomRows(c.seed, c.rows, 0));

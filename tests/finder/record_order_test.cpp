@@ -45,8 +45,7 @@ void ExpectListOrder(const std::vector<CHotspotRecord>& records, const std::vect
     std::iota(all.begin(), all.end(), 0u);
     EXPECT_EQ(sorted, all);
     for (size_t p = 1; p < order.size(); ++p)
-        EXPECT_LE(CHotspotRecord::CompareRecords(records[order[p - 1]], records[order[p]]), 0)
-            << "at " << p;
+        EXPECT_LE(CHotspotRecord::CompareRecords(records[order[p - 1]], records[order[p]]), 0) << "at " << p;
 }
 
 TEST(RecordOrderTest, PairsComeInCompareRecordsOrder)

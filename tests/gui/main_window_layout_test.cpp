@@ -12,7 +12,7 @@ TEST(DialogUnitsTest, ConvertWithTheBaseUnitsOfTheTemplateFont)
         int y;
     };
     // x * 6 / 4 and y * 13 / 8, halves rounded up.
-    const Case cases[] = {{0, 0, 0}, {1, 2, 2}, {2, 3, 3}, {43, 65, 70}, {103, 155, 167},
+    const Case cases[] = {{0, 0, 0},       {1, 2, 2},       {2, 3, 3},       {43, 65, 70},    {103, 155, 167},
                           {165, 248, 268}, {281, 422, 457}, {287, 431, 466}, {300, 450, 488}, {500, 750, 813}};
     for (const Case& c : cases) {
         EXPECT_EQ(DialogUnitsToPixelsX(c.units, kTemplateBaseUnits.width()), c.x) << c.units;

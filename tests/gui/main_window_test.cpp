@@ -21,9 +21,9 @@
 #include "content/content_manager.h"
 #include "platform/shell.h"
 #include "session/dashboard_pages.h"
-#include "support/local_privileged.h"
 #include "support/fake_browser_widget.h"
 #include "support/installation.h"
+#include "support/local_privileged.h"
 #include "support/log_recorder.h"
 #include "support/message_recorder.h"
 #include "support/qt_application.h"
@@ -57,7 +57,11 @@ TEST_F(MainWindowTest, MenuHoldsEveryCommandWithItsId)
         const char* shortcut = "";
     };
     const std::vector<std::pair<QString, std::vector<Item>>> expected = {
-        {"&File", {{"&Connect Now", ID_FILE_CONNECT_NOW}, {"&Work Offline", ID_FILE_WORK_OFFLINE}, {"", 0}, {"E&xit", ID_FILE_EXIT, "Ctrl+Q"}}},
+        {"&File",
+         {{"&Connect Now", ID_FILE_CONNECT_NOW},
+          {"&Work Offline", ID_FILE_WORK_OFFLINE},
+          {"", 0},
+          {"E&xit", ID_FILE_EXIT, "Ctrl+Q"}}},
         {"&Configure EQA", {{"&Create...", ID_CONFIGURE_EQA_CREATE}, {"&Remove", ID_CONFIGURE_EQA_REMOVE}}},
         {"&History",
          {{"H&ome", ID_HISTORY_HOME},
@@ -165,9 +169,9 @@ TEST_F(MainWindowTest, StatusTextKeepsItsHueAndReadsInLightAndDarkPalettes)
         // A theme changed while the window is up: the colour follows it.
         QApplication::setPalette(ThemePalette(!dark));
         QApplication::processEvents();
-        EXPECT_GE(ContrastRatio(status->palette().color(QPalette::WindowText),
-                                status->palette().color(QPalette::Window)),
-                  4.5);
+        EXPECT_GE(
+            ContrastRatio(status->palette().color(QPalette::WindowText), status->palette().color(QPalette::Window)),
+            4.5);
         QApplication::setPalette(ThemePalette(dark));
         QApplication::processEvents();
         // The menu bar follows the palette: its text reads on its background.
@@ -185,8 +189,11 @@ TEST_F(MainWindowTest, ContrastRatioMatchesKnownPairs)
         QColor a, b;
         double ratio;
     } cases[] = {
-        {Qt::black, Qt::white, 21.0}, {Qt::white, Qt::white, 1.0}, {QColor(0, 255, 0), Qt::white, 1.37},
-        {QColor(0, 0, 255), Qt::white, 8.59}, {QColor(0x76, 0x76, 0x76), Qt::white, 4.54},
+        {Qt::black, Qt::white, 21.0},
+        {Qt::white, Qt::white, 1.0},
+        {QColor(0, 255, 0), Qt::white, 1.37},
+        {QColor(0, 0, 255), Qt::white, 8.59},
+        {QColor(0x76, 0x76, 0x76), Qt::white, 4.54},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(ContrastRatio(c.a, c.b), c.ratio, 0.01) << c.a.name().toStdString();
@@ -315,8 +322,8 @@ TEST_F(MainWindowTest, ShortcutsQuitGoBackAndForwardAndOpenTheFinderSearch)
     QTimer::singleShot(0, [&] {
         QWidget* finder = QApplication::activeModalWidget();
         // The list is read first; then the search box takes the focus.
-        EXPECT_TRUE(QTest::qWaitFor(
-            [finder] { return finder && qobject_cast<QLineEdit*>(finder->focusWidget()); }, 20000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([finder] { return finder && qobject_cast<QLineEdit*>(finder->focusWidget()); }, 20000));
         QWidget* focus = finder ? finder->focusWidget() : nullptr;
         if (focus) {
             focusWindow = focus->window()->windowTitle();
@@ -352,7 +359,8 @@ TEST_F(MainWindowTest, AboutShowsTheVersionTheLicenceAndTheGuide)
     window.MenuCommand(ID_HELP_ABOUT)->trigger();
     EXPECT_TRUE(text.contains(QStringLiteral("Nuvella Connect</b> 1."))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Licensed to the holders of a Nuvella service account")));
-    EXPECT_TRUE(text.contains(QStringLiteral("href=\"file:///usr/share/doc/nuvella-connect/README.md#using-nuvella-connect\"")));
+    EXPECT_TRUE(text.contains(
+        QStringLiteral("href=\"file:///usr/share/doc/nuvella-connect/README.md#using-nuvella-connect\"")));
     EXPECT_EQ(icon, QMessageBox::Information);
 }
 

@@ -9,8 +9,8 @@
 
 #include "base/string_table.h"
 #include "credentials/credential_store.h"
-#include "support/local_privileged.h"
 #include "support/fake_browser_widget.h"
+#include "support/local_privileged.h"
 #include "support/message_recorder.h"
 #include "support/qt_application.h"
 #include "support/session_installation.h"

@@ -26,8 +26,8 @@
 #include "base/text.h"
 #include "content/content_manager.h"
 #include "credentials/credential_store.h"
-#include "support/local_privileged.h"
 #include "support/installation.h"
+#include "support/local_privileged.h"
 #include "support/message_recorder.h"
 #include "support/qt_application.h"
 #include "support/simulated_wlan.h"
@@ -184,7 +184,8 @@ TEST_F(SetupWizardWindowTest, PagesFollowTheirTemplates)
          [](CQtWizardPages& p) -> CWizardPageDlg& { return p.Networks(); },
          {322, 206},
          {{IDC_WIZARD_BACK, "< Back", {200, 185, 50, 14}}, {IDC_WIZARD_NEXT, "Next >", {265, 185, 50, 14}}},
-         {{0, "More than one wireless network connection are found. Select one of them to configure for EQA.",
+         {{0,
+           "More than one wireless network connection are found. Select one of them to configure for EQA.",
            {139, 7, 176, 28}}}},
         {"credentials",
          [](CQtWizardPages& p) -> CWizardPageDlg& { return p.Credentials(); },
@@ -208,8 +209,8 @@ TEST_F(SetupWizardWindowTest, PagesFollowTheirTemplates)
         SCOPED_TRACE(expected.name);
         CWizardPageDlg& page = expected.page(pages);
         EXPECT_EQ(page.windowTitle(), "EQA Wizard");
-        EXPECT_EQ(page.size(), QSize(DialogUnitsToPixelsX(expected.units.width()),
-                                     DialogUnitsToPixelsY(expected.units.height())));
+        EXPECT_EQ(page.size(),
+                  QSize(DialogUnitsToPixelsX(expected.units.width()), DialogUnitsToPixelsY(expected.units.height())));
         EXPECT_TRUE(page.windowFlags().testFlag(Qt::WindowCloseButtonHint));
         for (const TemplateControl& button : expected.buttons) {
             auto* control = qobject_cast<QPushButton*>(page.Control(button.id));
@@ -327,7 +328,8 @@ TEST_F(SetupWizardWindowTest, FinishWaitsForItsWorkBesideTheEventLoop)
         QTest::qWait(100);
         seen.ticks = ticks - ticksBefore;
         seen.open = page.isVisible();
-        seen.buttonsDisabled = !page.Control(IDC_WIZARD_NEXT)->isEnabled() && !page.Control(IDC_WIZARD_BACK)->isEnabled();
+        seen.buttonsDisabled =
+            !page.Control(IDC_WIZARD_NEXT)->isEnabled() && !page.Control(IDC_WIZARD_BACK)->isEnabled();
         seen.busyCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         answered = true;
     });
@@ -400,8 +402,8 @@ TEST_F(SetupWizardWindowTest, CredentialsPageShowsStoredCredentialsMaskedWithThe
         EXPECT_EQ(credentials.Domains()->currentIndex(), 1);
         EXPECT_EQ(credentials.UserName()->text(), "bob@nuvella.com");
         EXPECT_EQ(credentials.Password()->text(), "s3cret");
-        EXPECT_EQ(credentials.Password()->displayText(), QString(6, QChar(credentials.Password()->style()->styleHint(
-                                                                     QStyle::SH_LineEdit_PasswordCharacter))));
+        EXPECT_EQ(credentials.Password()->displayText(),
+                  QString(6, QChar(credentials.Password()->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter))));
         Click(dialog, IDC_WIZARD_NEXT);
     }});
     EXPECT_EQ(pages.ShowCredentials(page), WizardPageResult::Ok);

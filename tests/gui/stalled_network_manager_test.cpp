@@ -119,11 +119,10 @@ TEST_F(StalledNetworkManagerTest, WizardNextKeepsTheWindowPaintingAndFailsWithin
     const BusyPaints paints(welcome);
     bool listed = true;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(PressNext(welcome,
-                        [&] {
-                            return welcome.Show([&] { listed = service.EnumerateInterfaces(records, serviceReached); });
-                        }),
-              WizardPageResult::Ok);
+    EXPECT_EQ(
+        PressNext(welcome,
+                  [&] { return welcome.Show([&] { listed = service.EnumerateInterfaces(records, serviceReached); }); }),
+        WizardPageResult::Ok);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_FALSE(listed);
     EXPECT_FALSE(serviceReached);

@@ -22,9 +22,9 @@
 #include "base/string_table.h"
 #include "base/text.h"
 #include "hotspot_rows.h"
-#include "support/local_privileged.h"
 #include "support/fake_clock.h"
 #include "support/installation.h"
+#include "support/local_privileged.h"
 #include "support/message_recorder.h"
 #include "support/qt_application.h"
 #include "support/service_simulator.h"
@@ -145,8 +145,8 @@ TEST_F(FinderWindowTest, WiderWindowWidensTheFilterBoxesBySixthsOfIt)
 TEST_F(FinderWindowTest, ListShowsColumnsAndMarksEqaHotspots)
 {
     CWiFiFinderDlg& finder = Open({Row("Cafe", "Alpha", true), Row("Hotel", "Beta")});
-    const QStringList captions = {"Location Type", "Location Name", "Street Address", "Description",
-                                  "Region",        "Operator",      "SSID"};
+    const QStringList captions = {"Location Type", "Location Name", "Street Address", "Description", "Region",
+                                  "Operator",      "SSID"};
     ASSERT_EQ(finder.TableModel()->columnCount(), 7);
     for (int column = 0; column < 7; ++column)
         EXPECT_EQ(finder.TableModel()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString(),
@@ -310,9 +310,9 @@ TEST_F(FinderWindowTest, OpensAtOnceAndTakesTheListWhenItsReadEnds)
     // but the window can be closed.
     ASSERT_TRUE(window->Loading());
     EXPECT_EQ(window->TableModel()->rowCount(), 0);
-    const FinderControl listControls[] = {IDC_FINDER_SEARCH, IDC_FINDER_TYPES, IDC_FINDER_LOCATIONS,
-                                          IDC_FINDER_ADDRESSES, IDC_FINDER_REGIONS, IDC_FINDER_OPERATORS,
-                                          IDC_FINDER_SSID, IDC_FINDER_RESET, IDC_FINDER_LIST, IDC_FINDER_UPDATE};
+    const FinderControl listControls[] = {
+        IDC_FINDER_SEARCH,    IDC_FINDER_TYPES, IDC_FINDER_LOCATIONS, IDC_FINDER_ADDRESSES, IDC_FINDER_REGIONS,
+        IDC_FINDER_OPERATORS, IDC_FINDER_SSID,  IDC_FINDER_RESET,     IDC_FINDER_LIST,      IDC_FINDER_UPDATE};
     for (const FinderControl id : listControls)
         EXPECT_FALSE(window->Control(id)->isEnabled()) << id;
     EXPECT_TRUE(window->Control(IDC_FINDER_OK)->isEnabled());
@@ -442,12 +442,13 @@ TEST_P(HotspotDetailsTest, ShowsAddressLinesAndNotes)
     EXPECT_EQ(details.windowTitle(), "Hotspot Details");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HotspotDetailsTest,
-    testing::Values(DetailsCase{"NoExtraLines", "", "", false, u"1 Main Street", u""},
-                    DetailsCase{"OnlyTheThirdLine", "", "Old Town", true, u"1 Main Street\r\nOld Town", u"EQA Enabled"},
-                    DetailsCase{"BothLines", "Floor 2", "Old Town", false, u"1 Main Street\r\nFloor 2\r\nOld Town", u""}),
-    [](const testing::TestParamInfo<DetailsCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, HotspotDetailsTest,
+                         testing::Values(DetailsCase{"NoExtraLines", "", "", false, u"1 Main Street", u""},
+                                         DetailsCase{"OnlyTheThirdLine", "", "Old Town", true,
+                                                     u"1 Main Street\r\nOld Town", u"EQA Enabled"},
+                                         DetailsCase{"BothLines", "Floor 2", "Old Town", false,
+                                                     u"1 Main Street\r\nFloor 2\r\nOld Town", u""}),
+                         [](const testing::TestParamInfo<DetailsCase>& info) { return std::string(info.param.name); });
 
 #ifdef NVX_SERVICE_SIMULATOR
 TEST(FinderWindowUpdate, WorksBesideTheEventLoopWithoutInputThenReloadsAndTells)

@@ -39,9 +39,8 @@ class BlockingWaitTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        server.Routes().Get("/ok", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("BODY", "text/plain");
-        });
+        server.Routes().Get(
+            "/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("BODY", "text/plain"); });
         // Answered only once the wait has slept, so that the request is
         // still running at the wait's first look however slow the machine.
         server.Routes().Get("/late", [this](const httplib::Request&, httplib::Response& res) {
@@ -121,9 +120,9 @@ TEST_F(BlockingWaitTest, OtherCallersSleepFirstAndUseTheirOwnBudget)
         int sleeps;
     };
     const Case cases[] = {
-        {{2, 2000, true}, 4},   // four looks, each after a sleep
-        {{8, 0, false}, 9},     // ten looks, one second apart
-        {{-1, 0, false}, 0},    // one look only
+        {{2, 2000, true}, 4},  // four looks, each after a sleep
+        {{8, 0, false}, 9},    // ten looks, one second apart
+        {{-1, 0, false}, 0},   // one look only
     };
     RawServer silent("", true);
     for (const auto& c : cases) {

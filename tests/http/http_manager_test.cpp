@@ -12,9 +12,9 @@
 #include <thread>
 
 #include "base/text.h"
+#include "local_server.h"
 #include "platform/codepage.h"
 #include "platform/protect_memory.h"
-#include "local_server.h"
 #include "support/temp_folder.h"
 
 using namespace std::chrono_literals;
@@ -78,14 +78,14 @@ protected:
     void SetUp() override
     {
         auto& routes = server.Routes();
-        routes.Get("/ok", [](const httplib::Request&, httplib::Response& res) { res.set_content("BODY", "text/plain"); });
+        routes.Get("/ok",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_content("BODY", "text/plain"); });
         routes.Get("/dated", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Last-Modified", kDate);
             res.set_content("NEWER BODY", "application/zip");
         });
-        routes.Get("/undated", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("UNDATED", "text/plain");
-        });
+        routes.Get("/undated",
+                   [](const httplib::Request&, httplib::Response& res) { res.set_content("UNDATED", "text/plain"); });
         routes.Get("/baddate", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Last-Modified", "yesterday");
             res.set_content("BADDATE", "text/plain");
@@ -94,9 +94,8 @@ protected:
             res.set_header("Last-Modified", kDate);
             res.set_content("", "text/plain");
         });
-        routes.Get("/moved", [this](const httplib::Request&, httplib::Response& res) {
-            res.set_redirect(server.Url("/ok"));
-        });
+        routes.Get("/moved",
+                   [this](const httplib::Request&, httplib::Response& res) { res.set_redirect(server.Url("/ok")); });
         routes.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("not here", "text/plain");
@@ -207,12 +206,12 @@ TEST_F(HttpManagerTest, NotModifiedThresholdDecidesWhetherTheBodyIsRead)
         DateStamp lastModified;
     };
     const Case cases[] = {
-        {"/dated", kStamp, false, kStamp},                 // equal: not newer
-        {"/dated", kStamp + 1, false, kStamp},             // server older than ours
-        {"/dated", kStamp - 1, true, kStamp},              // one second later on the server
-        {"/undated", kStamp, true, -1},                    // no date: download, report -1
-        {"/baddate", kStamp, true, -1},                    // unreadable date: the same
-        {"/dated", 0, true, kStamp},                       // no threshold: date still read
+        {"/dated", kStamp, false, kStamp},      // equal: not newer
+        {"/dated", kStamp + 1, false, kStamp},  // server older than ours
+        {"/dated", kStamp - 1, true, kStamp},   // one second later on the server
+        {"/undated", kStamp, true, -1},         // no date: download, report -1
+        {"/baddate", kStamp, true, -1},         // unreadable date: the same
+        {"/dated", 0, true, kStamp},            // no threshold: date still read
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.threshold));

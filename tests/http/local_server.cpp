@@ -30,8 +30,7 @@ LocalServer::LocalServer() : server_(std::make_unique<httplib::Server>()) {}
 
 LocalServer::LocalServer(const std::string& certificateFile, const std::string& keyFile)
     : server_(std::make_unique<httplib::SSLServer>(certificateFile.c_str(), keyFile.c_str())), secure_(true)
-{
-}
+{}
 
 LocalServer::~LocalServer()
 {

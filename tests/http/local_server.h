@@ -67,7 +67,7 @@ private:
 
 // Certificates made once per test program.
 struct TestCertificates {
-    std::string caFile;            // the authority a test installation trusts
+    std::string caFile;                         // the authority a test installation trusts
     std::string serverCert, serverKey;          // localhost, 127.0.0.1
     std::string wrongHostCert, wrongHostKey;    // only "elsewhere.example"
     std::string selfSignedCert, selfSignedKey;  // localhost, not issued by the authority

@@ -44,13 +44,14 @@ TEST(ParseHttpDate, AcceptsThePreferredFormOnly)
         {u"Sun, 06 Nov 1994 08:49:37 ", 19941106084937},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ParseHttpDate(c.text), c.expected) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)).c_str();
+        EXPECT_EQ(ParseHttpDate(c.text), c.expected)
+            << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)).c_str();
 }
 
 TEST(StampAndCalendar, RoundTripForValidDates)
 {
-    for (DateStamp stamp : {DateStamp(19941106084937), DateStamp(20240229235959), DateStamp(20000101000000),
-                            DateStamp(99991231235959)}) {
+    for (DateStamp stamp :
+         {DateStamp(19941106084937), DateStamp(20240229235959), DateStamp(20000101000000), DateStamp(99991231235959)}) {
         CalendarRecord record;
         record.dayOfWeek = 5;
         record.millisecond = 123;

@@ -26,7 +26,7 @@ struct Outcome {
 };
 
 Outcome Exchange(const std::string& url, int kind, uint32_t flags = 0, const std::u16string& postBody = {},
-            DateStamp threshold = 0)
+                 DateStamp threshold = 0)
 {
     HttpTarget target;
     EXPECT_TRUE(target.ParseTarget(FromUtf8(url)));
@@ -86,7 +86,7 @@ TEST_F(SimulatorTest, SingleSignOnAnswersTokenRedirectOrError)
     EXPECT_EQ(Exchange(login, 2, INTERNET_FLAG_NO_AUTO_REDIRECT, u"user=demo@nuvella.example&pwd=demo").body,
               "<single-sign-on><token>SIM-TOKEN-0001</token></single-sign-on>\n");
     EXPECT_NE(Exchange(simulator.HttpsUrl("/sso/link"), 2, INTERNET_FLAG_NO_AUTO_REDIRECT,
-                  u"user=demo@nuvella.example&pwd=demo")
+                       u"user=demo@nuvella.example&pwd=demo")
                   .body.find("<redirect-url>https://localhost:"),
               std::string::npos);
     EXPECT_EQ(Exchange(login, 2, INTERNET_FLAG_NO_AUTO_REDIRECT, u"user=demo@nuvella.example&pwd=wrong").body,
@@ -151,7 +151,8 @@ TEST_F(SimulatorTest, FaultsOfEveryKindFailTheRequest)
 
 TEST_F(SimulatorTest, FaultsCanBeGivenOnTheCommandLine)
 {
-    ASSERT_TRUE(simulator.Start(NVX_SERVICE_SIMULATOR, {"--fault", "test:status=503", "--fault", "hotspots:no-last-modified"}));
+    ASSERT_TRUE(
+        simulator.Start(NVX_SERVICE_SIMULATOR, {"--fault", "test:status=503", "--fault", "hotspots:no-last-modified"}));
     EXPECT_EQ(Exchange(simulator.HttpUrl("/test"), 0).status, 503u);
     EXPECT_EQ(Exchange(simulator.HttpUrl("/hotspots/list.csv"), 1, 0, {}, 1).lastModified, -1);
     // Reset returns to the start-up behaviour.

@@ -22,7 +22,6 @@ constexpr char kSettingsPath[] = "/org/freedesktop/NetworkManager/Settings";
 constexpr char kSettingsInterface[] = "org.freedesktop.NetworkManager.Settings";
 constexpr char kConnectionInterface[] = "org.freedesktop.NetworkManager.Settings.Connection";
 
-
 GVariantPointer Lookup(GVariant* settings, const char* setting, const char* key)
 {
     GVariantPointer values(settings ? g_variant_lookup_value(settings, setting, G_VARIANT_TYPE("a{sv}")) : nullptr);
@@ -34,11 +33,11 @@ GVariantPointer Lookup(GVariant* settings, const char* setting, const char* key)
 NetworkManagerPeer::NetworkManagerPeer(const PrivateSystemBus& bus)
 {
     GError* error = nullptr;
-    bus_.reset(g_dbus_connection_new_for_address_sync(
-        bus.Address().c_str(),
-        GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                             G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-        nullptr, nullptr, &error));
+    bus_.reset(
+        g_dbus_connection_new_for_address_sync(bus.Address().c_str(),
+                                               GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                                    G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                                               nullptr, nullptr, &error));
     const GErrorPointer owned(error);
     if (!bus_)
         throw std::runtime_error(std::string("cannot reach the private bus: ") + error->message);
@@ -99,9 +98,8 @@ GVariantPointer NetworkManagerPeer::Call(const std::string& path, const char* in
                                          GVariant* arguments)
 {
     GError* error = nullptr;
-    GVariantPointer answer(g_dbus_connection_call_sync(bus_.get(), kBusName, path.c_str(), interface, method,
-                                                       arguments, nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr,
-                                                       &error));
+    GVariantPointer answer(g_dbus_connection_call_sync(bus_.get(), kBusName, path.c_str(), interface, method, arguments,
+                                                       nullptr, G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, &error));
     const GErrorPointer owned(error);
     if (!answer)
         throw std::runtime_error(std::string(method) + " failed: " + error->message);
@@ -124,10 +122,9 @@ std::string NetworkManagerPeer::AddAccessPoint(const std::string& device, const 
     std::string name = "ap_" + device.substr(device.rfind('/') + 1) + "_" + bssid;
     std::erase(name, ':');
     // Infrastructure mode, 2.4 GHz, 54 Mbit/s, full strength.
-    const GVariantPointer answer =
-        Call(kMockPath, kMockInterface, "AddAccessPoint",
-             g_variant_new("(ssssuuuyu)", device.c_str(), name.c_str(), ssid.c_str(), bssid.c_str(), 2u, 2437u,
-                           54000u, guchar(100), securityFlags));
+    const GVariantPointer answer = Call(kMockPath, kMockInterface, "AddAccessPoint",
+                                        g_variant_new("(ssssuuuyu)", device.c_str(), name.c_str(), ssid.c_str(),
+                                                      bssid.c_str(), 2u, 2437u, 54000u, guchar(100), securityFlags));
     const gchar* accessPoint = nullptr;
     g_variant_get(answer.get(), "(&s)", &accessPoint);
     return accessPoint;
@@ -136,14 +133,13 @@ std::string NetworkManagerPeer::AddAccessPoint(const std::string& device, const 
 void NetworkManagerPeer::Associate(const std::string& device, const std::string& ssid, const std::string& bssid)
 {
     const std::string accessPoint = AddAccessPoint(device, ssid, bssid, NM_802_11_AP_SEC_KEY_MGMT_802_1X);
-    Call(kMockPath, kMockInterface, "SetActiveAccessPoint",
-         g_variant_new("(oo)", device.c_str(), accessPoint.c_str()));
+    Call(kMockPath, kMockInterface, "SetActiveAccessPoint", g_variant_new("(oo)", device.c_str(), accessPoint.c_str()));
 }
 
 std::string NetworkManagerPeer::AddConnection(GVariant* settings)
 {
-    const GVariantPointer answer = Call(kSettingsPath, kSettingsInterface, "AddConnection",
-                                        g_variant_new_tuple(&settings, 1));
+    const GVariantPointer answer =
+        Call(kSettingsPath, kSettingsInterface, "AddConnection", g_variant_new_tuple(&settings, 1));
     const gchar* path = nullptr;
     g_variant_get(answer.get(), "(&o)", &path);
     return path;
@@ -204,8 +200,9 @@ GVariantPointer NetworkManagerPeer::Secrets(const std::string& connection, const
 std::string StringValue(GVariant* settings, const char* setting, const char* key)
 {
     const GVariantPointer value = Lookup(settings, setting, key);
-    return value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING) ? g_variant_get_string(value.get(), nullptr)
-                                                                            : "";
+    return value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING)
+               ? g_variant_get_string(value.get(), nullptr)
+               : "";
 }
 
 std::vector<std::string> StringListValue(GVariant* settings, const char* setting, const char* key)

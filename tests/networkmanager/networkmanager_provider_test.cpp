@@ -193,9 +193,9 @@ TEST_F(NetworkManagerTest, ProfilesOutsideWhatCanBeCarriedOverLeaveNetworkManage
         return text;
     };
     const std::pair<std::string, std::string> cases[] = {
-        {"pre-shared key", changed("<authentication>WPA2</authentication>", "<authentication>WPA2PSK</authentication>")},
-        {"server validation off",
-         changed(">true</PerformServerValidation>", ">false</PerformServerValidation>")},
+        {"pre-shared key",
+         changed("<authentication>WPA2</authentication>", "<authentication>WPA2PSK</authentication>")},
+        {"server validation off", changed(">true</PerformServerValidation>", ">false</PerformServerValidation>")},
         {"no server names", changed("<ServerNames>radius.nuvella.example</ServerNames>", "")},
         {"a server name no host name", changed("radius.nuvella.example", "radius.*")},
         {"another inner method", changed("<Type>26</Type>", "<Type>29</Type>")},
@@ -351,7 +351,8 @@ std::vector<std::string> OwnConnections(NetworkManagerPeer& peer)
     for (const std::string& path : peer.Connections()) {
         const GVariantPointer settings = peer.Settings(path);
         const GVariantPointer user(g_variant_lookup_value(settings.get(), "user", G_VARIANT_TYPE("a{sv}")));
-        const GVariantPointer data(user ? g_variant_lookup_value(user.get(), "data", G_VARIANT_TYPE("a{ss}")) : nullptr);
+        const GVariantPointer data(user ? g_variant_lookup_value(user.get(), "data", G_VARIANT_TYPE("a{ss}"))
+                                        : nullptr);
         const char* mark = nullptr;
         if (data && g_variant_lookup(data.get(), "example.nuvella.connect.owner", "&s", &mark) &&
             std::string(mark) == "1")
@@ -365,8 +366,7 @@ std::vector<std::string> OwnConnections(NetworkManagerPeer& peer)
 bool AccessPointAccepts(const std::string& interfaceName, GVariant* settings)
 {
     uint32_t error = 0;
-    const std::unique_ptr<NetworkManagerClient> client =
-        NetworkManagerClient::Connect(std::chrono::seconds(5), error);
+    const std::unique_ptr<NetworkManagerClient> client = NetworkManagerClient::Connect(std::chrono::seconds(5), error);
     if (!client)
         return false;
     const NetworkManagerClient::Call call(*client, std::chrono::seconds(5));
@@ -424,9 +424,8 @@ TEST_F(NetworkManagerTest, OurConnectionOnASharedDesktop)
         {"a user's own Davidudi, bound, unbound or private, outlives provisioning and Remove",
          [&](Scene& s) {
              std::vector<std::pair<std::string, GVariantPointer>> theirs;
-             for (const auto& [boundTo, privateTo] : {std::pair<const char*, const char*>{"wlan0", nullptr},
-                                                      {nullptr, nullptr},
-                                                      {"wlan0", "bob"}}) {
+             for (const auto& [boundTo, privateTo] :
+                  {std::pair<const char*, const char*>{"wlan0", nullptr}, {nullptr, nullptr}, {"wlan0", "bob"}}) {
                  const std::string path = s.peer.AddConnection(UsersOwnConnection(boundTo, privateTo));
                  theirs.emplace_back(path, s.peer.Settings(path));
              }

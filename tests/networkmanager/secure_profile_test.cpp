@@ -49,17 +49,38 @@ TEST(SecureProfile, VariantsWithinTheSubset)
     };
     const std::string names = "<ServerNames>radius.nuvella.example</ServerNames>";
     const Case cases[] = {
-        {"SSID in hex wins over its name", "<name>Davidudi</name>\n    </SSID>",
-         "<hex>44617669FF</hex><name>Davidudi</name></SSID>", "Davi\xFF", {"radius.nuvella.example"}, false, false,
+        {"SSID in hex wins over its name",
+         "<name>Davidudi</name>\n    </SSID>",
+         "<hex>44617669FF</hex><name>Davidudi</name></SSID>",
+         "Davi\xFF",
+         {"radius.nuvella.example"},
+         false,
+         false,
          true},
-        {"hidden, started by hand", "<nonBroadcast>false</nonBroadcast>\n  </SSIDConfig>\n  <connectionType>ESS</connectionType>\n  <connectionMode>auto",
+        {"hidden, started by hand",
+         "<nonBroadcast>false</nonBroadcast>\n  </SSIDConfig>\n  <connectionType>ESS</connectionType>\n  <connectionMode>auto",
          "<nonBroadcast>true</nonBroadcast></SSIDConfig><connectionType>ESS</connectionType><connectionMode>manual",
-         "Davidudi", {"radius.nuvella.example"}, false, true, false},
-        {"several exact names", names, "<ServerNames>a.example; b.example</ServerNames>", "Davidudi",
-         {"a.example", "b.example"}, false, false, true},
-        {"a wildcard makes every name a domain", names,
-         "<ServerNames>radius.example;*.nuvella.example;.*\\.oakcell\\.example</ServerNames>", "Davidudi",
-         {"radius.example", "nuvella.example", "oakcell.example"}, true, false, true},
+         "Davidudi",
+         {"radius.nuvella.example"},
+         false,
+         true,
+         false},
+        {"several exact names",
+         names,
+         "<ServerNames>a.example; b.example</ServerNames>",
+         "Davidudi",
+         {"a.example", "b.example"},
+         false,
+         false,
+         true},
+        {"a wildcard makes every name a domain",
+         names,
+         "<ServerNames>radius.example;*.nuvella.example;.*\\.oakcell\\.example</ServerNames>",
+         "Davidudi",
+         {"radius.example", "nuvella.example", "oakcell.example"},
+         true,
+         false,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,20 +101,25 @@ TEST(SecureProfile, DocumentsOutsideTheSubsetAreRefused)
         {"not XML", "WLANProfile"},
         {"empty", ""},
         {"another root", Changed(shipped, "WLANProfile", "Profile")},
-        {"the right names in no namespace", Changed(shipped, " xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\"", "")},
+        {"the right names in no namespace",
+         Changed(shipped, " xmlns=\"http://www.microsoft.com/networking/WLAN/profile/v1\"", "")},
         {"no name", Changed(shipped, "<name>Davidudi</name>\n  <SSIDConfig>", "<SSIDConfig>")},
-        {"SSID over 32 bytes", Changed(shipped, "<name>Davidudi</name>\n    </SSID>", "<name>" + std::string(33, 'x') + "</name></SSID>")},
+        {"SSID over 32 bytes",
+         Changed(shipped, "<name>Davidudi</name>\n    </SSID>", "<name>" + std::string(33, 'x') + "</name></SSID>")},
         {"SSID hex odd", Changed(shipped, "<name>Davidudi</name>\n    </SSID>", "<hex>123</hex></SSID>")},
         {"ad hoc", Changed(shipped, "<connectionType>ESS", "<connectionType>IBSS")},
         {"TKIP", Changed(shipped, "<encryption>AES", "<encryption>TKIP")},
         {"no 802.1X", Changed(shipped, "<useOneX>true", "<useOneX>false")},
-        {"EAP-TLS", Changed(shipped, "<Type xmlns=\"http://www.microsoft.com/provisioning/EapCommon\">25", "<Type xmlns=\"http://www.microsoft.com/provisioning/EapCommon\">13")},
+        {"EAP-TLS", Changed(shipped, "<Type xmlns=\"http://www.microsoft.com/provisioning/EapCommon\">25",
+                            "<Type xmlns=\"http://www.microsoft.com/provisioning/EapCommon\">13")},
         {"validation off", Changed(shipped, ">true</PerformServerValidation>", ">false</PerformServerValidation>")},
-        {"no server validation", Changed(shipped, "<ServerValidation>", "<Other>") },
+        {"no server validation", Changed(shipped, "<ServerValidation>", "<Other>")},
         {"an empty server name list", Changed(shipped, "radius.nuvella.example", " ; ")},
-        {"a regular expression beyond a domain", Changed(shipped, "radius.nuvella.example", "radius[0-9].nuvella.example")},
+        {"a regular expression beyond a domain",
+         Changed(shipped, "radius.nuvella.example", "radius[0-9].nuvella.example")},
         {"an unescaped dot in a pattern", Changed(shipped, "radius.nuvella.example", ".*\\.nuvella.example")},
-        {"an entity", "<!DOCTYPE WLANProfile [<!ENTITY n \"Davidudi\">]>" + Changed(shipped, "<?xml version=\"1.0\"?>", "")},
+        {"an entity",
+         "<!DOCTYPE WLANProfile [<!ENTITY n \"Davidudi\">]>" + Changed(shipped, "<?xml version=\"1.0\"?>", "")},
     };
     for (const auto& [what, document] : cases) {
         SCOPED_TRACE(what);
@@ -131,8 +157,8 @@ TEST(EapUserCredentials, DomainOuterIdentityAndRefusals)
     const EapUserDocument built = BuildEapUserDocument(u"alice", u"secret");
     const std::string document = ToUtf8({built.data(), built.size()});
 
-    auto withDomain = ReadEapUserCredentials(
-        Changed(document, "<MsChapV2:LogonDomain></MsChapV2:LogonDomain>", "<MsChapV2:LogonDomain>CORP</MsChapV2:LogonDomain>"));
+    auto withDomain = ReadEapUserCredentials(Changed(document, "<MsChapV2:LogonDomain></MsChapV2:LogonDomain>",
+                                                     "<MsChapV2:LogonDomain>CORP</MsChapV2:LogonDomain>"));
     ASSERT_TRUE(withDomain);
     EXPECT_EQ(std::string(withDomain->identity.c_str()), "CORP\\alice");
     EXPECT_EQ(std::string(withDomain->routingIdentity.c_str()), "anonymous");

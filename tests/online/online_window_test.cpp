@@ -94,7 +94,8 @@ protected:
     // Pending session timers wait for the test: only Fire lets one go.
     void Park()
     {
-        for (const int id : {TIMER_CHECK, TIMER_CHECK_RESULT, TIMER_CHECK_RESULT_LAST, TIMER_LOGIN_RESULT, TIMER_WATCH}) {
+        for (const int id :
+             {TIMER_CHECK, TIMER_CHECK_RESULT, TIMER_CHECK_RESULT_LAST, TIMER_LOGIN_RESULT, TIMER_WATCH}) {
             delays[id] = window->Timers().Interval(id);
             if (delays[id] >= 0)
                 window->Timers().SetTimer(id, 3600 * 1000);
@@ -189,11 +190,16 @@ TEST_F(OnlineWindowTest, LogInProblemsEndWithoutGoingOnline)
         QString status;
     };
     const Case cases[] = {
-        {"wrong password", {}, u"wrong",
+        {"wrong password",
+         {},
+         u"wrong",
          LoadResourceString(IDS_PORTAL_LOGIN_FAILED) +
              u"\n\nMessage returned from the server (401): Wrong user name or password",
          "Log-in failed"},
-        {"no credentials", {.credentials = false}, u"", LoadResourceString(IDS_CONFIGURE_EQA_FIRST),
+        {"no credentials",
+         {.credentials = false},
+         u"",
+         LoadResourceString(IDS_CONFIGURE_EQA_FIRST),
          "Require Credentials"},
     };
     for (const Case& c : cases) {

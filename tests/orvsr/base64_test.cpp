@@ -41,9 +41,16 @@ std::string Decode(const std::string& in)
 TEST(Base64, EncodesKnownTexts)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"", ""},           {"a", "YQ=="},          {"ab", "YWI="},         {"abc", "YWJj"},
-        {"f", "Zg=="},      {"foobar", "Zm9vYmFy"}, {"fooba", "Zm9vYmE="}, {std::string("\0\0\0", 3), "AAAA"},
-        {"\xff\xff\xff", "////"}, {"\xfb\xef\xbe", "++++"},
+        {"", ""},
+        {"a", "YQ=="},
+        {"ab", "YWI="},
+        {"abc", "YWJj"},
+        {"f", "Zg=="},
+        {"foobar", "Zm9vYmFy"},
+        {"fooba", "Zm9vYmE="},
+        {std::string("\0\0\0", 3), "AAAA"},
+        {"\xff\xff\xff", "////"},
+        {"\xfb\xef\xbe", "++++"},
     };
     for (const auto& [in, expected] : cases)
         EXPECT_EQ(Encode(in), expected) << in;
@@ -58,9 +65,8 @@ TEST(Base64, EncodeWritesOnlyWholeGroupsThatFit)
         size_t full;
     };
     const std::vector<Case> cases = {
-        {"abc", 3, "", 4},          {"abc", 4, "YWJj", 4},      {"a", 3, "", 4},
-        {"abcd", 7, "YWJj", 8},     {"abcd", 8, "YWJjZA==", 8}, {"abcdefg", 9, "YWJjZGVm", 12},
-        {"abcdefg", 0, "", 12},
+        {"abc", 3, "", 4},          {"abc", 4, "YWJj", 4},          {"a", 3, "", 4},        {"abcd", 7, "YWJj", 8},
+        {"abcd", 8, "YWJjZA==", 8}, {"abcdefg", 9, "YWJjZGVm", 12}, {"abcdefg", 0, "", 12},
     };
     for (const auto& c : cases) {
         std::string out(16, '#');

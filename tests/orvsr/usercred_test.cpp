@@ -66,8 +66,8 @@ TEST_F(UserCred, CipherTextLengthFollowsThePasswordLength)
         size_t passwordLength;
         size_t base64Length;
     };
-    const std::vector<Case> cases = {{0, 0},    {1, 24},   {15, 24},  {16, 44},  {31, 44},
-                                     {32, 64},  {47, 64},  {48, 88},  {239, 320}, {240, 344}, {255, 344}};
+    const std::vector<Case> cases = {{0, 0},   {1, 24},  {15, 24},   {16, 44},   {31, 44},  {32, 64},
+                                     {47, 64}, {48, 88}, {239, 320}, {240, 344}, {255, 344}};
     for (const auto& c : cases) {
         const std::string password(c.passwordLength, 'p');
         const auto record = EncodeBar("user1@realm", password);

@@ -66,12 +66,17 @@ TEST_F(InfoPageTest, TheNetworkNameIsWrittenAsHtmlTextInTheAnsiCodePage)
     const Case cases[] = {
         {"markup", u"<b>Caf\u00e9 & \"Bar\"</b>", "<p><%SSID%></p>",
          "<p>&lt;b&gt;Caf\xe9 &amp; &quot;Bar&quot;&lt;/b&gt;</p>"},
-        {"outside the code page", u"\u6771\u4eac \u0141\u00f3d\u017a \U0001F511", "<%SSID%>", "?? ?\xf3" "d? ?"},
-        {"euro", u"\u20ac5", "<%SSID%>", "\x80" "5"},
+        {"outside the code page", u"\u6771\u4eac \u0141\u00f3d\u017a \U0001F511", "<%SSID%>",
+         "?? ?\xf3"
+         "d? ?"},
+        {"euro", u"\u20ac5", "<%SSID%>",
+         "\x80"
+         "5"},
         {"every placeholder", u"net", "<%SSID%>/<%SSID%>/<%SSID", "net/net/<%SSID"},
         {"cut at the first zero byte", u"net", std::string("<%SSID%>\0<%SSID%>", 17), "net"},
         {"utf-16 template", u"net", std::string("<\0h\0>\0", 6), "<"},
-        {"255 bytes before escaping", std::u16string(300, u'&'), "<%SSID%>", [] {
+        {"255 bytes before escaping", std::u16string(300, u'&'), "<%SSID%>",
+         [] {
              std::string page;
              for (int i = 0; i < 255; ++i)
                  page += "&amp;";

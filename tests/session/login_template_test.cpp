@@ -55,8 +55,7 @@ TEST(LoginTemplateTest, PlaceholdersTakeTheEscapedValuesInOnePass)
     } cases[] = {
         {"plain values", u"demo@nuvella.example", u"secret", u"00:11:22:AA:BB:CC",
          u"user=demo@nuvella.example&pwd=secret&ap=00:11:22:AA:BB:CC&again=demo@nuvella.example"},
-        {"form characters escaped", u"a b", u"&+%=", u"",
-         u"user=a b&pwd=%26%2B%25=&ap=&again=a b"},
+        {"form characters escaped", u"a b", u"&+%=", u"", u"user=a b&pwd=%26%2B%25=&ap=&again=a b"},
         {"user holding the password placeholder", u"<%PWD%>", u"secret", u"",
          u"user=<%25PWD%25>&pwd=secret&ap=&again=<%25PWD%25>"},
         {"password holding the user placeholder", u"demo", u"<%USER%>", u"<%APMAC%>",
@@ -71,9 +70,10 @@ TEST(LoginTemplateTest, PlaceholdersTakeTheEscapedValuesInOnePass)
         credentials.apMac = c.apMac;
         std::u16string requestUrl;
         std::u16string body;
-        ASSERT_TRUE(ExpandLoginTemplate(u"https://portal.example/sso?op=<%USER%>|"
-                                        u"user=<%USER%>&pwd=<%PWD%>&ap=<%APMAC%>&again=<%USER%>",
-                                        credentials, requestUrl, body));
+        ASSERT_TRUE(
+            ExpandLoginTemplate(u"https://portal.example/sso?op=<%USER%>|"
+                                u"user=<%USER%>&pwd=<%PWD%>&ap=<%APMAC%>&again=<%USER%>",
+                                credentials, requestUrl, body));
         EXPECT_EQ(body, c.body);
         // The URL is not a form body: its placeholders stay.
         EXPECT_EQ(requestUrl, u"https://portal.example/sso?op=<%USER%>");
@@ -87,8 +87,8 @@ TEST(LoginTemplateTest, PlaceholdersAreMatchedExactly)
     credentials.password = u"P";
     std::u16string requestUrl;
     std::u16string body;
-    ASSERT_TRUE(ExpandLoginTemplate(u"x|<%user%>,<%USER,<%<%USER%>%>,<%PWD%><%PWD%>,<%TOKEN%>", credentials,
-                                    requestUrl, body));
+    ASSERT_TRUE(
+        ExpandLoginTemplate(u"x|<%user%>,<%USER,<%<%USER%>%>,<%PWD%><%PWD%>,<%TOKEN%>", credentials, requestUrl, body));
     EXPECT_EQ(body, u"<%user%>,<%USER,<%U%>,PP,<%TOKEN%>");
 }
 

@@ -77,15 +77,17 @@ TEST_F(SsoResponseTest, DocumentsGiveTheValueTheErrorOrNone)
         std::optional<Parsed> redirectUrl;
     } cases[] = {
         {"token", "<single-sign-on><token>abc</token></single-sign-on>", Success(u"abc"), none},
-        {"token at any depth", "<single-sign-on><status><token>abc</token></status></single-sign-on>",
-         Success(u"abc"), none},
+        {"token at any depth", "<single-sign-on><status><token>abc</token></status></single-sign-on>", Success(u"abc"),
+         none},
         {"first token in document order",
          "<single-sign-on><a><token>first</token></a><token>second</token></single-sign-on>", Success(u"first"), none},
-        {"redirect-url", "<single-sign-on><redirect-url>https://portal.example/welcome?a=1&amp;b=2</redirect-url>"
-                         "</single-sign-on>",
+        {"redirect-url",
+         "<single-sign-on><redirect-url>https://portal.example/welcome?a=1&amp;b=2</redirect-url>"
+         "</single-sign-on>",
          none, Success(u"https://portal.example/welcome?a=1&b=2")},
-        {"both values", "<?xml version='1.0' encoding='UTF-8'?>\n<single-sign-on><token>t</token>"
-                        "<redirect-url>https://r.example/</redirect-url></single-sign-on>",
+        {"both values",
+         "<?xml version='1.0' encoding='UTF-8'?>\n<single-sign-on><token>t</token>"
+         "<redirect-url>https://r.example/</redirect-url></single-sign-on>",
          Success(u"t"), Success(u"https://r.example/")},
         {"empty token", "<single-sign-on><token/></single-sign-on>", none, none},
         {"token only markup", "<single-sign-on><token><b>abc</b></token></single-sign-on>", none, none},

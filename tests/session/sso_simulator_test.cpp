@@ -36,9 +36,9 @@ protected:
         credentials.apMac = u"00:11:22:AA:BB:CC";
         std::u16string requestUrl;
         std::u16string body;
-        EXPECT_TRUE(ExpandLoginTemplate(FromUtf8(simulator_.HttpUrl("/sso/login")) +
-                                            u"|user=<%USER%>&pwd=<%PWD%>&ap=<%APMAC%>",
-                                        credentials, requestUrl, body));
+        EXPECT_TRUE(
+            ExpandLoginTemplate(FromUtf8(simulator_.HttpUrl("/sso/login")) + u"|user=<%USER%>&pwd=<%PWD%>&ap=<%APMAC%>",
+                                credentials, requestUrl, body));
         HttpTarget target;
         EXPECT_TRUE(target.ParseTarget(requestUrl));
         CREZOraHttpMgr manager;

@@ -14,9 +14,9 @@
 #include "credentials/credential_store.h"
 #include "http/http_manager.h"
 #include "platform/sysinfo.h"
-#include "support/local_privileged.h"
 #include "support/fake_clock.h"
 #include "support/installation.h"
+#include "support/local_privileged.h"
 #include "support/message_recorder.h"
 #include "support/service_simulator.h"
 #include "support/temp_folder.h"
@@ -55,9 +55,11 @@ TEST(UsageReportBodyTest, FieldsInTheirOrderWithEveryValueEscaped)
          {u"op&x", u"a+b%c", u"", u"Caf\u00e9 \u6771\u4eac", "\xe9&1", "1-2-6.1.0-0.0"},
          u"platform=win&op=op%26x&user=a%2Bb%25c&ap=&ssid=Caf\u00e9 \u6771\u4eac&ip=\u00e9%261"
          u"&osinfo=1-2-6.1.0-0.0"},
-        {"no user, no address", {u"nuvella", u"", u"", u"", "", std::nullopt},
+        {"no user, no address",
+         {u"nuvella", u"", u"", u"", "", std::nullopt},
          u"platform=win&op=nuvella&user=&ap=&ssid=&ip="},
-        {"address cut at 255 characters", {u"n", u"u", u"a", u"s", std::string(300, '1'), std::nullopt},
+        {"address cut at 255 characters",
+         {u"n", u"u", u"a", u"s", std::string(300, '1'), std::nullopt},
          u"platform=win&op=n&user=u&ap=a&ssid=s&ip=" + std::u16string(255, u'1')},
     };
     for (const auto& c : cases) {
@@ -116,8 +118,8 @@ protected:
         // Each look takes no real time beyond the worker finishing.
         clock.onSleep = [this](int) {
             const auto deadline = std::chrono::steady_clock::now() + 5s;
-            while (manager.GetState() != CREZOraHttpMgr::kSucceeded &&
-                   manager.GetState() != CREZOraHttpMgr::kFailed && std::chrono::steady_clock::now() < deadline)
+            while (manager.GetState() != CREZOraHttpMgr::kSucceeded && manager.GetState() != CREZOraHttpMgr::kFailed &&
+                   std::chrono::steady_clock::now() < deadline)
                 std::this_thread::sleep_for(1ms);
         };
     }
@@ -178,7 +180,8 @@ TEST_F(UsageReportTest, TheBodyCarriesTheStoredUserButNeverThePassword)
     const std::string log = simulator.Requests();
     EXPECT_EQ(log, "POST " + ToUtf8(kReportPath) +
                        "\tplatform=win&op=nuvella&user=demo@nuvella.example&ap=00:11:22:33:44:55"
-                       "&ssid=Cafe %26 Bar Free&ip=" + address + "&osinfo=" + version + "\n");
+                       "&ssid=Cafe %26 Bar Free&ip=" +
+                       address + "&osinfo=" + version + "\n");
     EXPECT_THAT(log, Not(HasSubstr("secret-password")));
 }
 

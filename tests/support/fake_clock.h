@@ -26,8 +26,7 @@ public:
     explicit FakeClock(CalendarRecord now = {}) : now(now) {}
     FakeClock(int year, int month, int day, int hour, int minute, int second)
         : now(MakeCalendar(year, month, day, hour, minute, second))
-    {
-    }
+    {}
 
     CalendarRecord LocalTime() override { return now; }
     void Sleep(unsigned milliseconds) override

@@ -24,22 +24,30 @@ std::string MakeTestConfigXml(const TestConfigOptions& options)
     if (!options.ssoUrl.empty())
         sso = "<single-sign-on><url>" + EscapeMarkup(options.ssoUrl) + "</url></single-sign-on>";
     return "<eqa-config><client-config>"
-           "<operator>" + EscapeMarkup(options.operatorId) + "</operator>"
-           "<wifi-finder>" + LocalStore(options.finderStamp, 0, options.finderUrl, 0) + "</wifi-finder>"
-           "<test-servers><server><url>" + EscapeMarkup(options.testServerUrl) + "</url></server></test-servers>"
+           "<operator>" +
+           EscapeMarkup(options.operatorId) +
+           "</operator>"
+           "<wifi-finder>" +
+           LocalStore(options.finderStamp, 0, options.finderUrl, 0) +
+           "</wifi-finder>"
+           "<test-servers><server><url>" +
+           EscapeMarkup(options.testServerUrl) +
+           "</url></server></test-servers>"
            "<service-providers>"
            "<service-provider id=\"nuvella\"><display-name>Nuvella</display-name><logo>nuvella.png</logo>"
            "<domains>"
            "<domain><name>Nuvella</name><value>nuvella.net</value></domain>"
            "<domain><name>Nuvella Business</name><value>nuvella.com</value></domain>"
            "</domains>"
-           "<dashboard>" + sso +
+           "<dashboard>" +
+           sso +
            LocalStore(options.dashboardStamp, options.dashboardSyncStamp, options.dashboardUrl,
                       options.dashboardUpdateInterval) +
            "</dashboard></service-provider>"
            "<service-provider id=\"partner\"><display-name>Partner</display-name><logo>partner.png</logo>"
            "<domains><domain><name>Partner</name><value>partner.org</value></domain></domains>"
-           "<dashboard>" + LocalStore(0, 0, "http://127.0.0.1:9/partner", 86400) +
+           "<dashboard>" +
+           LocalStore(0, 0, "http://127.0.0.1:9/partner", 86400) +
            "</dashboard></service-provider>"
            "</service-providers>"
            "</client-config></eqa-config>";

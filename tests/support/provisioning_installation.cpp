@@ -16,7 +16,8 @@ const fs::path kShippedInstallation = fs::path(NVX_SOURCE_DIR) / "resources/inst
 
 std::string OakcellProvider(const std::string& id)
 {
-    return "<service-provider id=\"" + id + "\"><display-name>Oakcell</display-name><logo>oakcell.png</logo>"
+    return "<service-provider id=\"" + id +
+           "\"><display-name>Oakcell</display-name><logo>oakcell.png</logo>"
            "<domains><domain><name>Oakcell</name><value>OakCell.Example</value></domain></domains>"
            "<dashboard><local-store stamp=\"0\" sync-stamp=\"0\"><url>http://127.0.0.1:9/oakcell</url>"
            "<update-interval>86400</update-interval></local-store></dashboard></service-provider>";

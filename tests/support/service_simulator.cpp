@@ -32,8 +32,7 @@ bool ServiceSimulator::Start(const std::string& program, const std::vector<std::
     Stop();
     const std::filesystem::path portFile = state_.Path() / "ports";
     std::filesystem::remove(portFile);
-    std::vector<std::string> all = {program, "--state-dir", state_.Path().string(), "--port-file",
-                                    portFile.string()};
+    std::vector<std::string> all = {program, "--state-dir", state_.Path().string(), "--port-file", portFile.string()};
     all.insert(all.end(), arguments.begin(), arguments.end());
     if (!process_.Start(all))
         return false;

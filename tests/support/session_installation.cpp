@@ -36,8 +36,7 @@ bool SessionInstallation::Build(const SessionSetup& setup, std::string& error)
 
     InstallSimulatedWlan(wlanProvider_, installation->Path(),
                          {Wlan0(setup.connected ? std::optional(SimulatedNetwork{}) : std::nullopt)});
-    if (setup.credentials &&
-        !SaveCredentials(kCredentialsKeyPath, FromUtf8(kSessionUser), FromUtf8(setup.password))) {
+    if (setup.credentials && !SaveCredentials(kCredentialsKeyPath, FromUtf8(kSessionUser), FromUtf8(setup.password))) {
         error = "the credentials could not be stored";
         return false;
     }

@@ -40,8 +40,7 @@ public:
     // The programs: the service simulator and the simulated WLAN provider.
     SessionInstallation(std::string simulatorProgram, std::string wlanProvider)
         : simulatorProgram_(std::move(simulatorProgram)), wlanProvider_(std::move(wlanProvider))
-    {
-    }
+    {}
 
     // Starts the simulator and lays out the installation; false (with a
     // reason in `error`) when something could not be made.

@@ -32,8 +32,8 @@ std::optional<std::string> EapXPathValue(std::string_view document, const char* 
         xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, nullptr, kOptions), &xmlFreeDoc);
     if (!parsed)
         return std::nullopt;
-    const std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(
-        xmlXPathNewContext(parsed.get()), &xmlXPathFreeContext);
+    const std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(parsed.get()),
+                                                                                   &xmlXPathFreeContext);
     for (const auto& [prefix, uri] : kNamespaces)
         xmlXPathRegisterNs(context.get(), Xml(prefix), Xml(uri));
     const std::string wrapped = std::string("string(") + expression + ")";

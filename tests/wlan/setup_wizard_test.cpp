@@ -52,8 +52,8 @@ public:
         if (!available || !enumerates)
             return false;
         for (size_t i = 0; i < adapters; ++i)
-            records.push_back({AdapterGuid(i), u"Adapter " + FromUtf8(std::to_string(i)),
-                               wlan_interface_state_disconnected});
+            records.push_back(
+                {AdapterGuid(i), u"Adapter " + FromUtf8(std::to_string(i)), wlan_interface_state_disconnected});
         return true;
     }
 
@@ -144,10 +144,7 @@ public:
     explicit FakePages(std::vector<Visit> visits) : script_(visits.begin(), visits.end()) {}
 
     WizardPageResult ShowWelcome(const WizardPageWork& onNext) override { return Play(Welcome, onNext); }
-    WizardPageResult ShowFinish(const WizardPageWork& onFinish) override
-    {
-        return Play(WizardPage::Finish, onFinish);
-    }
+    WizardPageResult ShowFinish(const WizardPageWork& onFinish) override { return Play(WizardPage::Finish, onFinish); }
     // A page whose Ok runs its work first, as the window's pages do.
     WizardPageResult Play(WizardPage page, const WizardPageWork& work)
     {
@@ -467,8 +464,8 @@ TEST(SetupWizard, EachRunStartsOnTheFirstAdapter)
     WizardInstallation installation;
     FakeNetworkService service;
     service.adapters = 2;
-    FakePages pages({Welcomed(), Pick(1), Cancel(Credentials), Welcomed(), Visit(Networks).ShowsNetwork(0),
-                     Cancel(Credentials)});
+    FakePages pages(
+        {Welcomed(), Pick(1), Cancel(Credentials), Welcomed(), Visit(Networks).ShowsNetwork(0), Cancel(Credentials)});
     pages.lastAdapters = 2;
     MessageRecorder recorder;
     CSetupWizard wizard(service, pages);

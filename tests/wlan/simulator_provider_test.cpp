@@ -92,8 +92,8 @@ protected:
     uint32_t Set(void* handle, const Guid& guid, std::string_view xml, bool overwrite, uint32_t* reason = nullptr)
     {
         uint32_t reasonCode = 12345;
-        const uint32_t result = setProfile(handle, guid.data(), 0, Units(Wide(xml)), nullptr, overwrite ? 1 : 0,
-                                           nullptr, &reasonCode);
+        const uint32_t result =
+            setProfile(handle, guid.data(), 0, Units(Wide(xml)), nullptr, overwrite ? 1 : 0, nullptr, &reasonCode);
         if (reason)
             *reason = reasonCode;
         return result;
@@ -143,8 +143,7 @@ TEST_F(SimulatorProviderTest, InterfacesInFileOrderWithGuidsFromTheirNames)
     EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(records[0].strInterfaceDescription)),
               u"Zweiter Adapter \u00FC \U0001F4F6");
     EXPECT_EQ(records[0].isState, static_cast<uint32_t>(wlan_interface_state_disconnected));
-    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(records[1].strInterfaceDescription)),
-              u"Adapter wlan0");
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(records[1].strInterfaceDescription)), u"Adapter wlan0");
     EXPECT_EQ(records[1].isState, static_cast<uint32_t>(wlan_interface_state_connected));
 
     const Guid wlan1 = GuidOf(handle, 0);
@@ -238,8 +237,9 @@ TEST_F(SimulatorProviderTest, AnUndeletableProfileStays)
 
 TEST_F(SimulatorProviderTest, ReplacingAProfileDropsItsEapData)
 {
-    const std::string replacement = std::string(kProfileXml).insert(std::string(kProfileXml).find("</WLANProfile>"),
-                                                                    "<MSM>\r\n\tcaf\xC3\xA9 %41</MSM>");
+    const std::string replacement =
+        std::string(kProfileXml)
+            .insert(std::string(kProfileXml).find("</WLANProfile>"), "<MSM>\r\n\tcaf\xC3\xA9 %41</MSM>");
     void* handle = Open();
     const Guid wlan0 = GuidOf(handle, 0);
     ASSERT_EQ(Set(handle, wlan0, kProfileXml, false), NVXWLAN_ERROR_SUCCESS);
@@ -299,9 +299,9 @@ TEST_F(SimulatorProviderTest, UnknownInterfacesAndProfilesAreNotFound)
     unknown[15] ^= 1;
     uint32_t size = 0;
     void* data = nullptr;
-    EXPECT_EQ(queryInterface(handle, unknown.data(), wlan_intf_opcode_current_connection, nullptr, &size, &data,
-                             nullptr),
-              NVXWLAN_ERROR_NOT_FOUND);
+    EXPECT_EQ(
+        queryInterface(handle, unknown.data(), wlan_intf_opcode_current_connection, nullptr, &size, &data, nullptr),
+        NVXWLAN_ERROR_NOT_FOUND);
     EXPECT_EQ(Set(handle, unknown, kProfileXml, true), NVXWLAN_ERROR_NOT_FOUND);
     EXPECT_EQ(Get(handle, unknown, "Davidudi"), NVXWLAN_ERROR_NOT_FOUND);
     EXPECT_EQ(Delete(handle, unknown, "Davidudi"), NVXWLAN_ERROR_NOT_FOUND);

@@ -63,8 +63,8 @@ TEST(SimulatorState, AFileAsAShellScriptWritesIt)
         "name=wlan1";
     std::vector<SimulatedInterface> interfaces;
     ASSERT_TRUE(ParseSimulatorState(text, interfaces));
-    SimulatedInterface wlan0{"wlan0", "Caf\xC3\xA9 adapter = 100%", wlan_interface_state_connected, "Davidudi",
-                             {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, {}};
+    SimulatedInterface wlan0{"wlan0",    "Caf\xC3\xA9 adapter = 100%",         wlan_interface_state_connected,
+                             "Davidudi", {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E}, {}};
     wlan0.profiles.push_back({"Davidudi", "<WLANProfile>\n<name>Davidudi</name>\n</WLANProfile>", ""});
     wlan0.profiles.push_back({"Kept", "<WLANProfile><name>Kept</name></WLANProfile>", "", true});
     const SimulatedInterface wlan1{"wlan1", "", wlan_interface_state_disconnected, std::nullopt, {}, {}};
@@ -79,8 +79,7 @@ TEST(SimulatorState, EveryByteAndStateSurvivesWritingAndReading)
     written[1].ssid = AllBytes();
     written[1].bssid = {0xFF, 0x00, 0xAB, 0xCD, 0xEF, 0x01};
     written[2].ssid = "";
-    written[3].profiles = {{"Davidudi", "<a>\r\n\t%41 \xE2\x82\xAC</a>", "<b>&amp;%</b>"},
-                           {"Other", "<c/>", "", true}};
+    written[3].profiles = {{"Davidudi", "<a>\r\n\t%41 \xE2\x82\xAC</a>", "<b>&amp;%</b>"}, {"Other", "<c/>", "", true}};
     const std::string text = FormatSimulatorState(written);
     // One item a line, whatever the values hold.
     EXPECT_EQ(text.find('\r'), std::string::npos);
@@ -103,35 +102,35 @@ TEST(SimulatorState, DamagedFilesAreRefusedWhole)
 {
     const std::string wlan0 = "[interface]\nname=wlan0\nstate=connected\n";
     const std::vector<std::string> damaged = {
-        "name=wlan0\n",                                       // before any section
-        "[profile]\nname=p\nxml=<a/>\n",                      // a profile of no interface
-        "[interfaces]\nname=wlan0\nstate=connected\n",        // unknown section
-        " [interface]\nname=wlan0\nstate=connected\n",        // not a section line
-        wlan0 + "colour=blue\n",                              // unknown key
-        wlan0 + "name=wlan1\n",                               // a key twice
-        wlan0 + "no equals sign\n",                           // no key
-        wlan0 + "description=100%\n",                         // raw "%"
-        wlan0 + "description=%4\n",                           // short escape
-        wlan0 + "description=%G1\n",                          // no hex digit
-        wlan0 + "description=tab\there\n",                    // raw control byte
-        "[interface]\r\nname=wlan0\r\nstate=connected\r\n",   // CR line ends
-        "[interface]\nname=wlan0\n",                          // no state
-        "[interface]\nstate=connected\n",                     // no name
-        "[interface]\nname=\nstate=connected\n",              // empty name
-        "[interface]\nname=wlan0\nstate=online\n",            // unknown state
-        "[interface]\nname=wlan0\nstate=1\n",                 // states are words
-        wlan0 + "ssid=Davidudi\n",                            // SSID without BSSID
-        wlan0 + "bssid=00:1A:2B:3C:4D:5E\n",                  // BSSID without SSID
-        wlan0 + "ssid=a\nbssid=00:1A:2B:3C:4D\n",             // short BSSID
-        wlan0 + "ssid=a\nbssid=00-1A-2B-3C-4D-5E\n",          // other separators
-        wlan0 + "ssid=a\nbssid=00:1A:2B:3C:4D:5G\n",          // no hex digit
-        wlan0 + wlan0,                                        // the same interface twice
-        wlan0 + "[profile]\nname=p\n",                        // profile without document
-        wlan0 + "[profile]\nxml=<a/>\n",                      // profile without name
+        "name=wlan0\n",                                                        // before any section
+        "[profile]\nname=p\nxml=<a/>\n",                                       // a profile of no interface
+        "[interfaces]\nname=wlan0\nstate=connected\n",                         // unknown section
+        " [interface]\nname=wlan0\nstate=connected\n",                         // not a section line
+        wlan0 + "colour=blue\n",                                               // unknown key
+        wlan0 + "name=wlan1\n",                                                // a key twice
+        wlan0 + "no equals sign\n",                                            // no key
+        wlan0 + "description=100%\n",                                          // raw "%"
+        wlan0 + "description=%4\n",                                            // short escape
+        wlan0 + "description=%G1\n",                                           // no hex digit
+        wlan0 + "description=tab\there\n",                                     // raw control byte
+        "[interface]\r\nname=wlan0\r\nstate=connected\r\n",                    // CR line ends
+        "[interface]\nname=wlan0\n",                                           // no state
+        "[interface]\nstate=connected\n",                                      // no name
+        "[interface]\nname=\nstate=connected\n",                               // empty name
+        "[interface]\nname=wlan0\nstate=online\n",                             // unknown state
+        "[interface]\nname=wlan0\nstate=1\n",                                  // states are words
+        wlan0 + "ssid=Davidudi\n",                                             // SSID without BSSID
+        wlan0 + "bssid=00:1A:2B:3C:4D:5E\n",                                   // BSSID without SSID
+        wlan0 + "ssid=a\nbssid=00:1A:2B:3C:4D\n",                              // short BSSID
+        wlan0 + "ssid=a\nbssid=00-1A-2B-3C-4D-5E\n",                           // other separators
+        wlan0 + "ssid=a\nbssid=00:1A:2B:3C:4D:5G\n",                           // no hex digit
+        wlan0 + wlan0,                                                         // the same interface twice
+        wlan0 + "[profile]\nname=p\n",                                         // profile without document
+        wlan0 + "[profile]\nxml=<a/>\n",                                       // profile without name
         wlan0 + "[profile]\nname=p\nxml=<a/>\n[profile]\nname=p\nxml=<b/>\n",  // same profile twice
-        wlan0 + "[profile]\nname=p\nxml=<a/>\nstate=connected\n",  // interface key in a profile
-        wlan0 + "[profile]\nname=p\nxml=<a/>\nundeletable=yes\n",  // neither 0 nor 1
-        wlan0 + "undeletable=1\n",                                   // profile key in an interface
+        wlan0 + "[profile]\nname=p\nxml=<a/>\nstate=connected\n",              // interface key in a profile
+        wlan0 + "[profile]\nname=p\nxml=<a/>\nundeletable=yes\n",              // neither 0 nor 1
+        wlan0 + "undeletable=1\n",                                             // profile key in an interface
     };
     for (const auto& text : damaged) {
         SCOPED_TRACE(text);

@@ -85,9 +85,9 @@ TEST_F(WlanApiTest, NoProviderOrAnIncompleteOneReadsAsNoService)
         {"not a library", std::nullopt, "not an ELF file", false},
         {"empty file", std::nullopt, "", false},
     };
-    for (const char* entry : {"WlanOpenHandle", "WlanCloseHandle", "WlanEnumInterfaces", "WlanQueryInterface",
-                              "WlanSetProfile", "WlanGetProfile", "WlanDeleteProfile",
-                              "WlanSetProfileEapXmlUserData", "WlanFreeMemory"})
+    for (const char* entry :
+         {"WlanOpenHandle", "WlanCloseHandle", "WlanEnumInterfaces", "WlanQueryInterface", "WlanSetProfile",
+          "WlanGetProfile", "WlanDeleteProfile", "WlanSetProfileEapXmlUserData", "WlanFreeMemory"})
         cases.push_back({std::string("without ") + entry,
                          incomplete / (std::string("without-") + entry) / NVXWLAN_LIBRARY_NAME, std::nullopt, false});
     for (const auto& c : cases) {
@@ -134,7 +134,8 @@ TEST_F(WlanApiTest, TheFirstConnectedInterfaceWithAUsableSsidWins)
           Interface("wlan4", wlan_interface_state_not_ready, "E")},
          std::nullopt},
         {"SSID of 0 bytes passed over", {Connected("wlan0", ""), Connected("wlan1", "Next")}, u"Next"},
-        {"SSID of 33 bytes passed over", {Connected("wlan0", std::string(33, 'x')), Connected("wlan1", "Next")},
+        {"SSID of 33 bytes passed over",
+         {Connected("wlan0", std::string(33, 'x')), Connected("wlan1", "Next")},
          u"Next"},
         {"SSID of 1 byte", {Connected("wlan0", "D")}, u"D"},
         {"SSID of 32 bytes", {Connected("wlan0", std::string(32, 'y'))}, std::u16string(32, u'y')},
@@ -199,7 +200,12 @@ TEST_F(WlanApiTest, AServiceThatDoesNotAnswerReadsAsNoService)
     const std::vector<std::pair<std::string, std::function<void()>>> cases = {
         {"no state file", [&] { fs::remove(state); }},
         {"damaged state file", [&] { WriteWholeFile(state, "[interface]\nname=wlan0\nstate=online\n"); }},
-        {"binary garbage", [&] { WriteWholeFile(state, "\x7F" "ELF\0\x01\xFF[interface]\n"sv); }},
+        {"binary garbage",
+         [&] {
+             WriteWholeFile(state,
+                            "\x7F"
+                            "ELF\0\x01\xFF[interface]\n"sv);
+         }},
         {"a folder in its place", [&] { fs::create_directory(state); }},
         {"a named pipe in its place", [&] { ASSERT_EQ(::mkfifo(state.c_str(), 0600), 0); }},
         {"a link in its place",

@@ -53,9 +53,7 @@ typedef enum WLAN_INTERFACE_STATE {
 } WLAN_INTERFACE_STATE;
 
 /* Only the current connection is asked for. */
-typedef enum WLAN_INTF_OPCODE {
-    wlan_intf_opcode_current_connection = 7
-} WLAN_INTF_OPCODE;
+typedef enum WLAN_INTF_OPCODE { wlan_intf_opcode_current_connection = 7 } WLAN_INTF_OPCODE;
 
 typedef enum WLAN_OPCODE_VALUE_TYPE {
     wlan_opcode_value_type_query_only = 0,
@@ -109,9 +107,9 @@ NVXWLAN_API uint32_t WlanQueryInterface(void* hClientHandle, const uint8_t* pInt
 NVXWLAN_API uint32_t WlanSetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, uint32_t dwFlags,
                                     const uint16_t* strProfileXml, const uint16_t* strAllUserProfileSecurity,
                                     uint32_t bOverwrite, void* pReserved, uint32_t* pdwReasonCode);
-NVXWLAN_API uint32_t WlanGetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid,
-                                    const uint16_t* strProfileName, void* pReserved, uint16_t** pstrProfileXml,
-                                    uint32_t* pdwFlags, uint32_t* pdwGrantedAccess);
+NVXWLAN_API uint32_t WlanGetProfile(void* hClientHandle, const uint8_t* pInterfaceGuid, const uint16_t* strProfileName,
+                                    void* pReserved, uint16_t** pstrProfileXml, uint32_t* pdwFlags,
+                                    uint32_t* pdwGrantedAccess);
 NVXWLAN_API uint32_t WlanDeleteProfile(void* hClientHandle, const uint8_t* pInterfaceGuid,
                                        const uint16_t* strProfileName, void* pReserved);
 NVXWLAN_API uint32_t WlanSetProfileEapXmlUserData(void* hClientHandle, const uint8_t* pInterfaceGuid,
@@ -138,13 +136,12 @@ typedef uint32_t (*WlanOpenHandleFn)(uint32_t, void*, uint32_t*, void**);
 typedef uint32_t (*WlanCloseHandleFn)(void*, void*);
 typedef uint32_t (*WlanEnumInterfacesFn)(void*, void*, WLAN_INTERFACE_INFO_LIST**);
 typedef uint32_t (*WlanQueryInterfaceFn)(void*, const uint8_t*, uint32_t, void*, uint32_t*, void**, uint32_t*);
-typedef uint32_t (*WlanSetProfileFn)(void*, const uint8_t*, uint32_t, const uint16_t*, const uint16_t*, uint32_t,
-                                     void*, uint32_t*);
-typedef uint32_t (*WlanGetProfileFn)(void*, const uint8_t*, const uint16_t*, void*, uint16_t**, uint32_t*,
+typedef uint32_t (*WlanSetProfileFn)(void*, const uint8_t*, uint32_t, const uint16_t*, const uint16_t*, uint32_t, void*,
                                      uint32_t*);
+typedef uint32_t (*WlanGetProfileFn)(void*, const uint8_t*, const uint16_t*, void*, uint16_t**, uint32_t*, uint32_t*);
 typedef uint32_t (*WlanDeleteProfileFn)(void*, const uint8_t*, const uint16_t*, void*);
-typedef uint32_t (*WlanSetProfileEapXmlUserDataFn)(void*, const uint8_t*, const uint16_t*, uint32_t,
-                                                   const uint16_t*, void*);
+typedef uint32_t (*WlanSetProfileEapXmlUserDataFn)(void*, const uint8_t*, const uint16_t*, uint32_t, const uint16_t*,
+                                                   void*);
 typedef void (*WlanFreeMemoryFn)(void*);
 typedef uint32_t (*NvxWlanSetProfileUserFn)(void*, const char*);
 typedef uint32_t (*NvxWlanDeleteProfileEverywhereFn)(void*, const uint16_t*);

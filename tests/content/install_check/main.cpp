@@ -16,8 +16,8 @@ int main(int argc, char** argv)
     }
     const std::u16string folder = FromUtf8(argv[1]);
     int failures = 0;
-    for (const char16_t* file : {u"/nuvella-connect", u"/settings.ini", u"/profile.xml", u"/main.ico",
-                                 u"/default.dat", u"/data/config.xml", u"/data/hotspots.csv", u"/data/dashboard.zip"}) {
+    for (const char16_t* file : {u"/nuvella-connect", u"/settings.ini", u"/profile.xml", u"/main.ico", u"/default.dat",
+                                 u"/data/config.xml", u"/data/hotspots.csv", u"/data/dashboard.zip"}) {
         if (!FileExists(folder + file)) {
             std::fprintf(stderr, "missing: %s\n", ToUtf8(file).c_str());
             ++failures;

@@ -20,8 +20,8 @@ extern "C" {
 #endif
 
 typedef enum orv_usercred_type {
-    ORV_USERCRED_SEPAESB64 = 0,    /* no realm handling */
-    ORV_USERCRED_SEPAESB64DOM = 1  /* the realm stays readable at the end */
+    ORV_USERCRED_SEPAESB64 = 0,   /* no realm handling */
+    ORV_USERCRED_SEPAESB64DOM = 1 /* the realm stays readable at the end */
 } orv_usercred_type_t;
 
 typedef struct orv_usercred_sepaesb64_param {
@@ -49,8 +49,7 @@ typedef struct orv_usercred {
 int orv_usercred_set_keys(const unsigned char* key1, const unsigned char* iv);
 
 orv_usercred_t* orv_usercred_encode(orv_usercred_type_t type, const char* username, const char* password);
-orv_usercred_t* orv_usercred_encodex(orv_usercred_type_t type, const char* user, const char* pass,
-                                     const void* param);
+orv_usercred_t* orv_usercred_encodex(orv_usercred_type_t type, const char* user, const char* pass, const void* param);
 orv_usercred_t* orv_usercred_decode(orv_usercred_type_t type, const char* encoded_username);
 orv_usercred_t* orv_usercred_decodex(orv_usercred_type_t type, const char* encoded_username, const void* param);
 

@@ -96,14 +96,14 @@ std::unique_ptr<NetworkManagerClient> NetworkManagerClient::Connect(std::chrono:
     gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SYSTEM, nullptr, nullptr);
     if (!address)
         return nullptr;
-    const GObjectPointer<GAsyncResult> opened = client->Await([&](GCancellable* cancel, GAsyncReadyCallback done,
-                                                                  gpointer answer) {
-        g_dbus_connection_new_for_address(
-            address,
-            static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                              G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, cancel, done, answer);
-    });
+    const GObjectPointer<GAsyncResult> opened =
+        client->Await([&](GCancellable* cancel, GAsyncReadyCallback done, gpointer answer) {
+            g_dbus_connection_new_for_address(
+                address,
+                static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                                  G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+                nullptr, cancel, done, answer);
+        });
     g_free(address);
     if (!opened)
         return nullptr;
@@ -111,10 +111,9 @@ std::unique_ptr<NetworkManagerClient> NetworkManagerClient::Connect(std::chrono:
     if (!client->bus_)
         return nullptr;
     // The client asks for no permissions: no call needs them.
-    client->client_.reset(NM_CLIENT(g_object_new(NM_TYPE_CLIENT, NM_CLIENT_DBUS_CONNECTION, client->bus_.get(),
-                                                 NM_CLIENT_INSTANCE_FLAGS,
-                                                 static_cast<guint>(NM_CLIENT_INSTANCE_FLAGS_NO_AUTO_FETCH_PERMISSIONS),
-                                                 nullptr)));
+    client->client_.reset(
+        NM_CLIENT(g_object_new(NM_TYPE_CLIENT, NM_CLIENT_DBUS_CONNECTION, client->bus_.get(), NM_CLIENT_INSTANCE_FLAGS,
+                               static_cast<guint>(NM_CLIENT_INSTANCE_FLAGS_NO_AUTO_FETCH_PERMISSIONS), nullptr)));
     auto* initable = G_ASYNC_INITABLE(client->client_.get());
     const GObjectPointer<GAsyncResult> initialised =
         client->Await([&](GCancellable* cancel, GAsyncReadyCallback done, gpointer answer) {
@@ -164,11 +163,11 @@ NetworkManagerClient::Currency NetworkManagerClient::PingNetworkManager()
     const GObjectPointer<GDBusMessage> ping(
         g_dbus_message_new_method_call(NM_DBUS_SERVICE, NM_DBUS_PATH, "org.freedesktop.DBus.Peer", "Ping"));
     g_dbus_message_set_flags(ping.get(), G_DBUS_MESSAGE_FLAGS_NO_AUTO_START);
-    const GObjectPointer<GAsyncResult> result = Await([&](GCancellable* cancel, GAsyncReadyCallback done,
-                                                          gpointer answer) {
-        g_dbus_connection_send_message_with_reply(bus_.get(), ping.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, -1,
-                                                  nullptr, cancel, done, answer);
-    });
+    const GObjectPointer<GAsyncResult> result =
+        Await([&](GCancellable* cancel, GAsyncReadyCallback done, gpointer answer) {
+            g_dbus_connection_send_message_with_reply(bus_.get(), ping.get(), G_DBUS_SEND_MESSAGE_FLAGS_NONE, -1,
+                                                      nullptr, cancel, done, answer);
+        });
     if (!result)
         return Currency::Silent;
     const GObjectPointer<GDBusMessage> reply(
@@ -190,9 +189,10 @@ NMClient* NetworkManagerClient::Objects()
 
 uint32_t NetworkManagerClient::AddConnection(GVariant* settings, NMSettingsAddConnection2Flags flags)
 {
-    const GObjectPointer<GAsyncResult> result = Await([&](GCancellable* cancel, GAsyncReadyCallback done, gpointer answer) {
-        nm_client_add_connection2(client_.get(), settings, flags, nullptr, TRUE, cancel, done, answer);
-    });
+    const GObjectPointer<GAsyncResult> result =
+        Await([&](GCancellable* cancel, GAsyncReadyCallback done, gpointer answer) {
+            nm_client_add_connection2(client_.get(), settings, flags, nullptr, TRUE, cancel, done, answer);
+        });
     if (!result)
         return NVXWLAN_ERROR_SERVICE_NOT_ACTIVE;
     GError* failure = nullptr;
@@ -204,10 +204,11 @@ uint32_t NetworkManagerClient::AddConnection(GVariant* settings, NMSettingsAddCo
 
 uint32_t NetworkManagerClient::UpdateConnection(NMRemoteConnection* connection, GVariant* settings)
 {
-    const GObjectPointer<GAsyncResult> result = Await([&](GCancellable* cancel, GAsyncReadyCallback done, gpointer answer) {
-        nm_remote_connection_update2(connection, settings, NM_SETTINGS_UPDATE2_FLAG_TO_DISK, nullptr, cancel, done,
-                                     answer);
-    });
+    const GObjectPointer<GAsyncResult> result =
+        Await([&](GCancellable* cancel, GAsyncReadyCallback done, gpointer answer) {
+            nm_remote_connection_update2(connection, settings, NM_SETTINGS_UPDATE2_FLAG_TO_DISK, nullptr, cancel, done,
+                                         answer);
+        });
     if (!result)
         return NVXWLAN_ERROR_SERVICE_NOT_ACTIVE;
     GError* failure = nullptr;
@@ -221,9 +222,10 @@ uint32_t NetworkManagerClient::UpdateConnection(NMRemoteConnection* connection, 
 
 uint32_t NetworkManagerClient::DeleteConnection(NMRemoteConnection* connection)
 {
-    const GObjectPointer<GAsyncResult> result = Await([&](GCancellable* cancel, GAsyncReadyCallback done, gpointer answer) {
-        nm_remote_connection_delete_async(connection, cancel, done, answer);
-    });
+    const GObjectPointer<GAsyncResult> result =
+        Await([&](GCancellable* cancel, GAsyncReadyCallback done, gpointer answer) {
+            nm_remote_connection_delete_async(connection, cancel, done, answer);
+        });
     if (!result)
         return NVXWLAN_ERROR_SERVICE_NOT_ACTIVE;
     GError* failure = nullptr;

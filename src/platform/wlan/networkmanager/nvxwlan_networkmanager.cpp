@@ -190,22 +190,17 @@ uint32_t InterfaceState(NMDeviceWifi* device)
     const bool associated = nm_device_wifi_get_active_access_point(device) != nullptr;
     switch (nm_device_get_state(NM_DEVICE(device))) {
     case NM_DEVICE_STATE_DISCONNECTED:
-    case NM_DEVICE_STATE_FAILED:
-        return wlan_interface_state_disconnected;
+    case NM_DEVICE_STATE_FAILED: return wlan_interface_state_disconnected;
     case NM_DEVICE_STATE_PREPARE:
-    case NM_DEVICE_STATE_CONFIG:
-        return wlan_interface_state_associating;
-    case NM_DEVICE_STATE_NEED_AUTH:
-        return wlan_interface_state_authenticating;
+    case NM_DEVICE_STATE_CONFIG: return wlan_interface_state_associating;
+    case NM_DEVICE_STATE_NEED_AUTH: return wlan_interface_state_authenticating;
     case NM_DEVICE_STATE_IP_CONFIG:
     case NM_DEVICE_STATE_IP_CHECK:
     case NM_DEVICE_STATE_SECONDARIES:
     case NM_DEVICE_STATE_ACTIVATED:
         return associated ? wlan_interface_state_connected : wlan_interface_state_disconnected;
-    case NM_DEVICE_STATE_DEACTIVATING:
-        return wlan_interface_state_disconnecting;
-    default:
-        return wlan_interface_state_not_ready;
+    case NM_DEVICE_STATE_DEACTIVATING: return wlan_interface_state_disconnecting;
+    default: return wlan_interface_state_not_ready;
     }
 }
 
@@ -338,9 +333,8 @@ uint32_t WlanQueryInterface(void* hClientHandle, const uint8_t* pInterfaceGuid, 
             const void* ssid = ssidBytes ? g_bytes_get_data(ssidBytes, &size) : nullptr;
             uint8_t bssid[6];
             ParseBssid(nm_access_point_get_bssid(accessPoint), bssid);
-            return HandOutConnection(InterfaceState(target.device),
-                                     {static_cast<const char*>(ssid), ssid ? size : 0}, bssid, pdwDataSize, ppData,
-                                     pWlanOpcodeValueType);
+            return HandOutConnection(InterfaceState(target.device), {static_cast<const char*>(ssid), ssid ? size : 0},
+                                     bssid, pdwDataSize, ppData, pWlanOpcodeValueType);
         });
     });
 }

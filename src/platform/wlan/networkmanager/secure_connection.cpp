@@ -96,12 +96,11 @@ GVariantPointer BuildSecureConnection(const SecureNetworkProfile& profile, const
     auto* eap = NM_SETTING_802_1X(AddSetting(connection.get(), nm_setting_802_1x_new()));
     nm_setting_802_1x_add_eap_method(eap, "peap");
     const std::string serverNames = JoinNames(profile.serverNames);
-    g_object_set(eap, NM_SETTING_802_1X_PHASE2_AUTH, "mschapv2",
-                 profile.serverNamesAreSuffixes ? NM_SETTING_802_1X_DOMAIN_SUFFIX_MATCH
-                                                : NM_SETTING_802_1X_DOMAIN_MATCH,
-                 serverNames.c_str(), NM_SETTING_802_1X_IDENTITY, credentials.identity.c_str(),
-                 NM_SETTING_802_1X_PASSWORD, credentials.password.c_str(), NM_SETTING_802_1X_PASSWORD_FLAGS,
-                 NM_SETTING_SECRET_FLAG_NONE, nullptr);
+    g_object_set(
+        eap, NM_SETTING_802_1X_PHASE2_AUTH, "mschapv2",
+        profile.serverNamesAreSuffixes ? NM_SETTING_802_1X_DOMAIN_SUFFIX_MATCH : NM_SETTING_802_1X_DOMAIN_MATCH,
+        serverNames.c_str(), NM_SETTING_802_1X_IDENTITY, credentials.identity.c_str(), NM_SETTING_802_1X_PASSWORD,
+        credentials.password.c_str(), NM_SETTING_802_1X_PASSWORD_FLAGS, NM_SETTING_SECRET_FLAG_NONE, nullptr);
     if (!credentials.routingIdentity.empty())
         g_object_set(eap, NM_SETTING_802_1X_ANONYMOUS_IDENTITY, credentials.routingIdentity.c_str(), nullptr);
     // A CA file that cannot be read as a certificate refuses the whole
@@ -111,7 +110,8 @@ GVariantPointer BuildSecureConnection(const SecureNetworkProfile& profile, const
     GError* caFailure = nullptr;
     if (!nm_setting_802_1x_set_ca_cert(eap, caFile.c_str(), NM_SETTING_802_1X_CK_SCHEME_PATH, nullptr, &caFailure)) {
         const GErrorPointer owned(caFailure);
-        std::fprintf(stderr, "nvxwlan: the secure network's CA file %s cannot be used (%s); is ca-certificates installed?\n",
+        std::fprintf(stderr,
+                     "nvxwlan: the secure network's CA file %s cannot be used (%s); is ca-certificates installed?\n",
                      caFile.c_str(), caFailure ? caFailure->message : "unknown reason");
         error = NVXWLAN_ERROR_BAD_PROFILE;
         return nullptr;

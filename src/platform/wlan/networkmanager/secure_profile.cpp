@@ -81,9 +81,12 @@ bool IsHostName(std::string_view name)
 {
     if (name.empty() || name.size() > 253 || name.front() == '.' || name.back() == '.' || name.front() == '-')
         return false;
-    return std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
-    }) && name.find("..") == std::string_view::npos;
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) {
+                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                                  c == '-' || c == '.';
+                       }) &&
+           name.find("..") == std::string_view::npos;
 }
 
 // "*.example.com" or ".*\.example\.com" as the domain they stand for.
@@ -151,8 +154,7 @@ bool ReadPeapConfig(const xmlNode* eapHostConfig, SecureNetworkProfile& profile)
     if (!IsEapMethod(FindChildElement(peapType, kBaseEapNs, "Eap"), kEapTypeMsChapV2))
         return false;
     const xmlNode* validation = FindChildElement(peapType, kPeapNs, "ServerValidation");
-    const xmlNode* perform =
-        Descend(peapType, {{kPeapNs, "PeapExtensions"}, {kPeapV2Ns, "PerformServerValidation"}});
+    const xmlNode* perform = Descend(peapType, {{kPeapNs, "PeapExtensions"}, {kPeapV2Ns, "PerformServerValidation"}});
     if (perform && BooleanText(perform) != true)
         return false;
     return validation && ReadServerNames(FindChildElement(validation, kPeapNs, "ServerNames"), profile);

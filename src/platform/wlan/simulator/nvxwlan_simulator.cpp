@@ -94,9 +94,8 @@ uint32_t SaveState(const std::vector<SimulatedInterface>& interfaces)
 {
     const std::string text = FormatSimulatorState(interfaces);
     const std::filesystem::path file = StateFile();
-    const bool saved =
-        !file.empty() &&
-        WritePrivateFile(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, true);
+    const bool saved = !file.empty() &&
+                       WritePrivateFile(file, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()}, true);
     return saved ? NVXWLAN_ERROR_SUCCESS : NVXWLAN_ERROR_WRITE_FAULT;
 }
 

@@ -7,9 +7,9 @@
 namespace {
 
 // Indexed by WLAN_INTERFACE_STATE.
-constexpr std::array<std::string_view, 8> kStateNames = {
-    "not_ready",    "connected",   "ad_hoc_network_formed", "disconnecting",
-    "disconnected", "associating", "discovering",           "authenticating"};
+constexpr std::array<std::string_view, 8> kStateNames = {"not_ready",     "connected",     "ad_hoc_network_formed",
+                                                         "disconnecting", "disconnected",  "associating",
+                                                         "discovering",   "authenticating"};
 
 constexpr char kHex[] = "0123456789ABCDEF";
 
@@ -186,8 +186,7 @@ bool ParseSimulatorState(std::string_view text, std::vector<SimulatedInterface>&
         }
         const std::size_t equals = line.find('=');
         std::string value;
-        if (section == Section::kNone || equals == std::string_view::npos ||
-            !Unescape(line.substr(equals + 1), value))
+        if (section == Section::kNone || equals == std::string_view::npos || !Unescape(line.substr(equals + 1), value))
             return false;
         const std::string_view key = line.substr(0, equals);
         if (!keys.emplace(key).second)
