@@ -155,7 +155,7 @@ void CNVXClientWinDlg::BuildMenu()
         return action;
     };
     QMenu* file = menuBar_->addMenu(QStringLiteral("&File"));
-    add(file, QStringLiteral("&Connect Now"), ID_FILE_CONNECT_NOW);
+    add(file, QStringLiteral("&Connect Now"), ID_FILE_CONNECT_NOW)->setShortcut(QKeySequence(Qt::Key_F5));
     QAction* workOffline = file->addAction(QStringLiteral("&Work Offline"));
     workOffline->setData(int(ID_FILE_WORK_OFFLINE));
     workOffline->setCheckable(true);

@@ -58,7 +58,7 @@ TEST_F(MainWindowTest, MenuHoldsEveryCommandWithItsId)
     };
     const std::vector<std::pair<QString, std::vector<Item>>> expected = {
         {"&File",
-         {{"&Connect Now", ID_FILE_CONNECT_NOW},
+         {{"&Connect Now", ID_FILE_CONNECT_NOW, "F5"},
           {"&Work Offline", ID_FILE_WORK_OFFLINE},
           {"", 0},
           {"E&xit", ID_FILE_EXIT, "Ctrl+Q"}}},
