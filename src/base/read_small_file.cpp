@@ -12,6 +12,13 @@ bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& cont
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
+    const bool read = ReadSmallOpenFile(fd, limit, content);
+    ::close(fd);
+    return read;
+}
+
+bool ReadSmallOpenFile(int fd, std::size_t limit, std::string& content)
+{
     struct stat info {};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<std::size_t>(info.st_size) <= limit;
     // Room for the size found and one byte more, grown while the file grows
@@ -32,7 +39,6 @@ bool ReadSmallFile(const std::string& path, std::size_t limit, std::string& cont
         if (done == bytes.size() && bytes.size() <= limit)
             bytes.resize(std::min(2 * bytes.size(), limit + 1));
     }
-    ::close(fd);
     if (!ok || done > limit)
         return false;
     bytes.resize(done);

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "base/read_small_file.h"
 #include "base/text.h"
 #include "content/zip_extractor.h"
 #include "helper/link_form.h"
@@ -95,20 +96,7 @@ bool EndsWithNoCase(std::string_view name, std::string_view suffix)
 bool ReadPage(int folderFd, const char* name, std::string& bytes)
 {
     const Fd file(::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
-    if (file.Get() < 0 || ::fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<uint64_t>(info.st_size) > kMaxPageBytes)
-        return false;
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(file.Get(), bytes.data() + got, bytes.size() - got);
-        if (n <= 0)
-            break;
-        got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-    return true;
+    return file.Get() >= 0 && ReadSmallOpenFile(file.Get(), kMaxPageBytes, bytes);
 }
 
 // Calls found for each page below the folder until it returns true.
