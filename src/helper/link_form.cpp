@@ -6,16 +6,10 @@
 
 namespace {
 
-bool IsHex(char16_t c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
-}
-
+// -1 for any character but a hexadecimal digit.
 int HexValue(char16_t c)
 {
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    return (c | 0x20) - u'a' + 10;
+    return c < 0x80 ? HexDigitValue(static_cast<char>(c)) : -1;
 }
 
 char16_t HexDigit(int value)
@@ -45,8 +39,10 @@ std::u16string NormaliseEscapes(std::u16string_view text)
     std::u16string out;
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
-        if (c == u'%' && i + 2 < text.size() && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
-            const int value = HexValue(text[i + 1]) * 16 + HexValue(text[i + 2]);
+        const int high = c == u'%' && i + 2 < text.size() ? HexValue(text[i + 1]) : -1;
+        const int low = high >= 0 ? HexValue(text[i + 2]) : -1;
+        if (low >= 0) {
+            const int value = high * 16 + low;
             if (DecodesFreely(value))
                 out.push_back(static_cast<char16_t>(value));
             else
