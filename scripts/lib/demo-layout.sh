@@ -6,6 +6,8 @@
 #   demo_lay_out BUILD DEMO connected|disconnected
 #   demo_serve ROOT BUILD DEMO       the service simulator for the demo, and
 #                                    the demo's own system bus for its helper
+#   start_bus_daemon CONFIG ADDRESS_FILE PID_VARIABLE WHAT
+#                                    a dbus-daemon of the caller's own
 #
 # The demo's machine store lies inside the demo folder, so the demo needs no
 # system folder. Demo account: demo@oakcell.example, password demo, stored
@@ -125,16 +127,24 @@ demo_bus() {
   cp "$root/tools/private-bus/private-system-bus.conf" "$bus/bus.conf"
   printf '[D-BUS Service]\nName=example.nuvella.Connect.Helper\nExec=%s\n' "$demo/nuvella-connect-helper" \
     > "$bus/services/example.nuvella.Connect.Helper.service"
-  dbus-daemon --config-file="$bus/bus.conf" --nofork --print-address=1 > "$bus/address" &
-  demo_bus_pid=$!
+  start_bus_daemon "$bus/bus.conf" "$bus/address" demo_bus_pid "The demo's bus"
+  export DBUS_SYSTEM_BUS_ADDRESS=$bus_daemon_address
+}
+
+# start_bus_daemon CONFIG ADDRESS_FILE PID_VARIABLE WHAT: a dbus-daemon of
+# our own on CONFIG, its PID in PID_VARIABLE (set at once, so a failing
+# start is still stopped) and its address in bus_daemon_address.
+start_bus_daemon() {
+  dbus-daemon --config-file="$1" --nofork --print-address=1 >"$2" &
+  printf -v "$3" %s "$!"
+  local pid=$!
   for _ in $(seq 500); do
-    [ -s "$bus/address" ] && break
-    kill -0 "$demo_bus_pid" 2>/dev/null || { echo "The demo's bus did not start" >&2; exit 1; }
+    [ -s "$2" ] && break
+    kill -0 "$pid" 2>/dev/null || { echo "$4 did not start" >&2; exit 1; }
     sleep 0.01
   done
-  DBUS_SYSTEM_BUS_ADDRESS=$(head -n1 "$bus/address")
-  [ -n "$DBUS_SYSTEM_BUS_ADDRESS" ] || { echo "The demo's bus did not start" >&2; exit 1; }
-  export DBUS_SYSTEM_BUS_ADDRESS
+  bus_daemon_address=$(head -n1 "$2")
+  [ -n "$bus_daemon_address" ] || { echo "$4 did not start" >&2; exit 1; }
 }
 
 # Stops the simulator and the demo's bus; the helper ends with its bus.

@@ -61,11 +61,9 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 30 "$program" --version 2>"$work
   fail "--version printed: $out"
 
 # A session bus that can start no service.
-dbus-daemon --config-file="$root/tools/private-bus/private-session-bus.conf" --nofork --print-address=1 >"$work/session-address" 2>/dev/null &
-session_pid=$!
-for _ in $(seq 500); do [ -s "$work/session-address" ] && break; sleep 0.01; done
-session_bus=$(head -n1 "$work/session-address")
-[ -n "$session_bus" ] || fail "the session bus did not start"
+start_bus_daemon "$root/tools/private-bus/private-session-bus.conf" "$work/session-address" session_pid \
+  "FAIL: the session bus"
+session_bus=$bus_daemon_address
 no_session_bus=unix:path=$work/no-session-bus
 
 windows() { xdotool search --onlyvisible --name '^Nuvella Connect$' 2>/dev/null | wc -l; }
