@@ -10,23 +10,29 @@ namespace {
 // The session bus answers at once or not at all; the window must not wait on it.
 constexpr int kAskTimeoutMs = 1000;
 
-bool ReadStatusFlag(GDBusConnection* bus, const char* name)
+bool StatusFlag(GVariant* properties, const char* name)
+{
+    gboolean on = FALSE;
+    return g_variant_lookup(properties, name, "b", &on) && on;
+}
+
+// One call for both flags: the window waits for it.
+void ReadStatusFlags(GDBusConnection* bus, AssistiveTechnologySigns& signs)
 {
     GError* error = nullptr;
     GVariant* reply =
-        g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Get",
-                                    g_variant_new("(ss)", "org.a11y.Status", name), G_VARIANT_TYPE("(v)"),
+        g_dbus_connection_call_sync(bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "GetAll",
+                                    g_variant_new("(s)", "org.a11y.Status"), G_VARIANT_TYPE("(a{sv})"),
                                     G_DBUS_CALL_FLAGS_NO_AUTO_START, kAskTimeoutMs, nullptr, &error);
     if (!reply) {
         g_clear_error(&error);
-        return false;
+        return;
     }
-    GVariant* value = nullptr;
-    g_variant_get(reply, "(v)", &value);
-    const bool on = g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN) && g_variant_get_boolean(value);
-    g_variant_unref(value);
+    GVariant* properties = g_variant_get_child_value(reply, 0);
+    signs.busEnabled = StatusFlag(properties, "IsEnabled");
+    signs.screenReaderOn = StatusFlag(properties, "ScreenReaderEnabled");
+    g_variant_unref(properties);
     g_variant_unref(reply);
-    return on;
 }
 
 }  // namespace
@@ -47,8 +53,7 @@ AssistiveTechnologySigns ReadAssistiveTechnologySigns()
         g_clear_error(&error);
         return signs;
     }
-    signs.busEnabled = ReadStatusFlag(bus, "IsEnabled");
-    signs.screenReaderOn = ReadStatusFlag(bus, "ScreenReaderEnabled");
+    ReadStatusFlags(bus, signs);
     g_object_unref(bus);
     return signs;
 }

@@ -13,10 +13,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -33,18 +33,7 @@ namespace {
 
 constexpr char kNotificationsName[] = "org.freedesktop.Notifications";
 
-// Turns the event loop until the condition holds or the limit passes.
-template <typename Condition>
-bool TurnUntil(Condition condition, std::chrono::milliseconds limit = std::chrono::seconds(30))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+constexpr int kWaitMs = 30000;
 
 struct ConnectionDeleter {
     void operator()(GDBusConnection* bus) const { g_object_unref(bus); }
@@ -69,7 +58,7 @@ TEST_F(DesktopProgramTest, ASecondStartRaisesTheFirstWindowAndEndsWithZero)
     QWidget window;
     window.show();
     window.showMinimized();
-    ASSERT_TRUE(TurnUntil([&] { return window.isMinimized(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.isMinimized(); }, kWaitMs));
     first.OnActivate([&window](const std::string& token) { RaiseProgram(window, token); });
 
     // The program itself, with no installation beside it and no display: a
@@ -85,9 +74,10 @@ TEST_F(DesktopProgramTest, ASecondStartRaisesTheFirstWindowAndEndsWithZero)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!display.isEmpty())
         qputenv("DISPLAY", display);
-    ASSERT_TRUE(TurnUntil([&] { return !second.IsRunning(); })) << "the second start did not end";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second.IsRunning(); }, kWaitMs)) << "the second start did not end";
     EXPECT_EQ(second.ExitCode(), 0);
-    EXPECT_TRUE(TurnUntil([&] { return !window.isMinimized() && QApplication::activeWindow() == &window; }));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !window.isMinimized() && QApplication::activeWindow() == &window; }, kWaitMs));
     // The token the second start was given lets the first come to the front.
     EXPECT_EQ(qgetenv("XDG_ACTIVATION_TOKEN"), "token-of-the-second-start");
 }
@@ -157,8 +147,8 @@ TEST_F(DesktopProgramTest, ASignalIgnoredAtTheStartStaysIgnored)
         CQuitSignals quitSignals([&](int signal) { received.push_back(signal); });
         ::raise(SIGHUP);
         ::raise(SIGTERM);
-        EXPECT_TRUE(TurnUntil([&] { return !received.empty(); }));
-        TurnUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !received.empty(); }, kWaitMs));
+        QTest::qWait(100);
         EXPECT_EQ(received, std::vector<int>{SIGTERM});
     }
     struct sigaction current = {};
@@ -196,7 +186,7 @@ TEST_F(DesktopProgramWindowTest, ASignalDuringTheStartUpEndsTheWindowBeforeItRun
     CSingleInstance instance(nullptr);
     CDesktopProgram desktop(nullptr, instance);
     ::raise(SIGTERM);
-    TurnUntil([] { return false; }, std::chrono::milliseconds(100));
+    QTest::qWait(100);
     CNVXClientWinDlg window(FakeBrowserFactory(&browser), nullptr, fakes);
     EXPECT_EQ(desktop.Run(window), 0);
     EXPECT_FALSE(window.isVisible());
@@ -211,7 +201,7 @@ public:
     bool Start()
     {
         return peer_.Start({"/usr/bin/python3", "-m", "dbusmock", "--session", "--template", "notification_daemon"}) &&
-               TurnUntil([this] { return bus_.NameHasOwner(kNotificationsName); });
+               QTest::qWaitFor([this] { return bus_.NameHasOwner(kNotificationsName); }, kWaitMs);
     }
     void Stop() { peer_.Stop(); }
 
@@ -275,21 +265,21 @@ TEST_F(DesktopProgramTest, NoticesReachTheNotificationServiceWhileTheProgramIsAw
     ASSERT_TRUE(peer.Start());
     Connection connection(bus.Connect());
     CDesktopNotifications notifications(connection.get());
-    ASSERT_TRUE(TurnUntil([&] { return notifications.ServiceRuns(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.ServiceRuns(); }, kWaitMs));
     bool inFront = false;
     CDesktopNoticePolicy notices(notifications, [&inFront] { return inFront; });
 
     notices.WentOnline();
-    ASSERT_TRUE(TurnUntil([&] { return peer.Calls().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Calls().size() == 1; }, kWaitMs));
     notices.ConnectionLost();
-    ASSERT_TRUE(TurnUntil([&] { return peer.Calls().size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Calls().size() == 2; }, kWaitMs));
     inFront = true;
     notices.LoginFailed();
     inFront = false;
     notices.LoginFailed();
     notices.WentOnline();
-    ASSERT_TRUE(TurnUntil([&] { return peer.Calls().size() == 3; }));
-    TurnUntil([] { return false; }, std::chrono::milliseconds(300));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Calls().size() == 3; }, kWaitMs));
+    QTest::qWait(300);
 
     const auto calls = peer.Calls();
     ASSERT_EQ(calls.size(), 3u);
@@ -315,10 +305,10 @@ TEST_F(DesktopProgramTest, NothingIsSentWithoutANotificationServiceAndNoticesFlo
     CDesktopNotifications notifications(connection.get());
     CDesktopNoticePolicy notices(notifications, [] { return false; });
     // The bus has no service it could start.
-    TurnUntil([] { return false; }, std::chrono::milliseconds(300));
+    QTest::qWait(300);
     EXPECT_FALSE(notifications.ServiceRuns());
     notices.WentOnline();
-    TurnUntil([] { return false; }, std::chrono::milliseconds(300));
+    QTest::qWait(300);
     bool toldNoService = false;
     for (const auto& record : log.Records())
         for (const auto& field : record.fields)
@@ -327,14 +317,14 @@ TEST_F(DesktopProgramTest, NothingIsSentWithoutANotificationServiceAndNoticesFlo
 
     NotificationPeer peer(bus);
     ASSERT_TRUE(peer.Start());
-    ASSERT_TRUE(TurnUntil([&] { return notifications.ServiceRuns(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifications.ServiceRuns(); }, kWaitMs));
     EXPECT_TRUE(peer.Calls().empty());
     notices.ConnectionLost();
-    ASSERT_TRUE(TurnUntil([&] { return peer.Calls().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return peer.Calls().size() == 1; }, kWaitMs));
 
     // The service gone again: nothing is sent, and nothing waits for it.
     peer.Stop();
-    ASSERT_TRUE(TurnUntil([&] { return !notifications.ServiceRuns(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notifications.ServiceRuns(); }, kWaitMs));
     notices.LoginFailed();
 }
 
